@@ -1,0 +1,34 @@
+# Helpers: one library per room, one test executable per room.
+
+add_library(lastline_options INTERFACE)
+target_compile_options(lastline_options INTERFACE -Wall -Wextra)
+if(LASTLINE_WARNINGS_AS_ERRORS)
+  target_compile_options(lastline_options INTERFACE -Werror)
+endif()
+if(LASTLINE_SANITIZE)
+  target_compile_options(lastline_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(lastline_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# lastline_room(<target> <dir> [DEPS ...]) : a static library of the .cpp files in <dir>.
+function(lastline_room target dir)
+  cmake_parse_arguments(R "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC lastline_options ${R_DEPS})
+endfunction()
+
+# lastline_tests(<room> [DEPS ...]) : tests/<room>/*.cpp as test_<room>, registered with CTest.
+function(lastline_tests room)
+  cmake_parse_arguments(R "" "" "DEPS" ${ARGN})
+  string(REPLACE "/" "_" name ${room})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${room}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(test_${name} ${srcs})
+  target_link_libraries(test_${name} PRIVATE ${R_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_test(NAME ${name} COMMAND test_${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "LASTLINE_BUILD_DIR=${CMAKE_BINARY_DIR};LASTLINE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,141 @@
+#include "platform/core/Settings.h"
+
+#include <cstdio>
+
+#include "platform/core/Log.h"
+
+namespace platform {
+
+void RefResolver::RunFixups() {
+    auto list = std::move(fixups_);
+    fixups_.clear();
+    for (auto& f : list) f();
+}
+
+void SettingsReader::Complain(const char* key, const char* want) const {
+    if (log_) log_->Error(std::string("setting '") + key + "' is not " + want + "; using its default");
+}
+
+float SettingsReader::Float(const char* key, float def) const {
+    if (!Has(key)) return def;
+    const auto& v = j_[key];
+    if (!v.is_number()) return Complain(key, "a number"), def;
+    return v.get<float>();
+}
+
+int SettingsReader::Int(const char* key, int def) const {
+    if (!Has(key)) return def;
+    const auto& v = j_[key];
+    if (!v.is_number()) return Complain(key, "a number"), def;
+    return v.get<int>();
+}
+
+bool SettingsReader::Bool(const char* key, bool def) const {
+    if (!Has(key)) return def;
+    const auto& v = j_[key];
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number()) return v.get<double>() != 0;
+    return Complain(key, "a boolean"), def;
+}
+
+std::string SettingsReader::String(const char* key, const std::string& def) const {
+    if (!Has(key)) return def;
+    const auto& v = j_[key];
+    if (!v.is_string()) return Complain(key, "a text"), def;
+    return v.get<std::string>();
+}
+
+std::vector<std::string> SettingsReader::Strings(const char* key) const {
+    std::vector<std::string> out;
+    if (!Has(key)) return out;
+    const auto& v = j_[key];
+    if (!v.is_array()) return Complain(key, "a list of texts"), out;
+    for (const auto& e : v)
+        if (e.is_string()) out.push_back(e.get<std::string>());
+    return out;
+}
+
+std::vector<float> SettingsReader::Floats(const char* key) const {
+    std::vector<float> out;
+    if (!Has(key)) return out;
+    const auto& v = j_[key];
+    if (!v.is_array()) return Complain(key, "a list of numbers"), out;
+    for (const auto& e : v)
+        if (e.is_number()) out.push_back(e.get<float>());
+    return out;
+}
+
+static bool ToVec(const nlohmann::json& v, Vec3& out) {
+    if (!v.is_array() || v.size() < 2 || v.size() > 3) return false;
+    for (const auto& e : v)
+        if (!e.is_number()) return false;
+    out = {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : 0.f};
+    return true;
+}
+
+Vec3 SettingsReader::Vector(const char* key, Vec3 def) const {
+    if (!Has(key)) return def;
+    Vec3 out;
+    if (!ToVec(j_[key], out)) return Complain(key, "a vector"), def;
+    return out;
+}
+
+std::vector<Vec3> SettingsReader::Vectors(const char* key) const {
+    std::vector<Vec3> out;
+    if (!Has(key)) return out;
+    const auto& v = j_[key];
+    if (!v.is_array()) return Complain(key, "a list of vectors"), out;
+    for (const auto& e : v) {
+        Vec3 p;
+        if (!ToVec(e, p)) return Complain(key, "a list of vectors"), std::vector<Vec3>{};
+        out.push_back(p);
+    }
+    return out;
+}
+
+Color SettingsReader::Colour(const char* key, Color def) const {
+    if (!Has(key)) return def;
+    const auto& v = j_[key];
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        unsigned r = 0, g = 0, b = 0, a = 255;
+        const bool ok = (s.size() == 7 && std::sscanf(s.c_str(), "#%02x%02x%02x", &r, &g, &b) == 3) ||
+                        (s.size() == 9 && std::sscanf(s.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a) == 4);
+        if (!ok) return Complain(key, "a colour"), def;
+        return {r / 255.f, g / 255.f, b / 255.f, a / 255.f};
+    }
+    if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
+        for (const auto& e : v)
+            if (!e.is_number()) return Complain(key, "a colour"), def;
+        return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.f};
+    }
+    return Complain(key, "a colour"), def;
+}
+
+void SettingsReader::ObjectRef(const char* key, Handle<GameObject>& out) const {
+    if (!resolver_ || !Has(key)) return;
+    auto ref = j_[key];
+    Log* log = log_;
+    std::string k = key;
+    resolver_->Defer([res = resolver_, ref, &out, log, k] {
+        out = res->ResolveObject(ref);
+        if (!out && log && !ref.is_null()) log->Error("reference '" + k + "' names no object: " + ref.dump());
+    });
+}
+
+void SettingsWriter::SetVectors(const char* key, const std::vector<Vec3>& vs) {
+    auto arr = nlohmann::json::array();
+    for (auto& v : vs) arr.push_back({v.x, v.y, v.z});
+    j_[key] = std::move(arr);
+}
+
+nlohmann::json SettingsWriter::PathOf(const GameObject* root, const GameObject* target) {
+    if (!target || !target->IsDescendantOf(root)) return nullptr;
+    std::string path;
+    for (const GameObject* g = target; g != root; g = g->Parent()) path = path.empty() ? g->Name() : g->Name() + "/" + path;
+    return {{"ref", path}};
+}
+
+void SettingsWriter::SetRef(const char* key, const GameObject* target) { j_[key] = PathOf(root_, target); }
+
+}  // namespace platform
