@@ -1,0 +1,55 @@
+#pragma once
+// The key-value store: int, float and string values under string keys. Every write goes to
+// the backend at once; Save() is an explicit flush for backends that buffer. A key written as
+// one type and read as another reads as the default. Backends: MemoryStore (tests) and
+// SqliteStore (platform/backends/sqlite), a file in the user's data folder.
+//
+// The game's code reaches it as engine.Service<platform::Store>(); the app sets the backend
+// with engine.SetService<platform::Store>(...) before the first scene loads.
+#include <map>
+#include <string>
+#include <variant>
+
+namespace platform {
+
+class Store {
+public:
+    virtual ~Store() = default;
+    virtual int GetInt(const std::string& key, int def = 0) = 0;
+    virtual float GetFloat(const std::string& key, float def = 0) = 0;
+    virtual std::string GetString(const std::string& key, const std::string& def = "") = 0;
+    virtual void SetInt(const std::string& key, int value) = 0;
+    virtual void SetFloat(const std::string& key, float value) = 0;
+    virtual void SetString(const std::string& key, const std::string& value) = 0;
+    virtual bool HasKey(const std::string& key) = 0;
+    virtual void DeleteKey(const std::string& key) = 0;
+    virtual void DeleteAll() = 0;
+    virtual void Save() = 0;
+};
+
+// In memory; lost with the process.
+class MemoryStore : public Store {
+public:
+    int GetInt(const std::string& key, int def = 0) override { return Get<int>(key, def); }
+    float GetFloat(const std::string& key, float def = 0) override { return Get<float>(key, def); }
+    std::string GetString(const std::string& key, const std::string& def = "") override { return Get<std::string>(key, def); }
+    void SetInt(const std::string& key, int value) override { values_[key] = value; }
+    void SetFloat(const std::string& key, float value) override { values_[key] = value; }
+    void SetString(const std::string& key, const std::string& value) override { values_[key] = value; }
+    bool HasKey(const std::string& key) override { return values_.count(key) != 0; }
+    void DeleteKey(const std::string& key) override { values_.erase(key); }
+    void DeleteAll() override { values_.clear(); }
+    void Save() override {}
+
+private:
+    template <class T>
+    T Get(const std::string& key, const T& def) const {
+        auto it = values_.find(key);
+        if (it == values_.end()) return def;
+        if (auto* v = std::get_if<T>(&it->second)) return *v;
+        return def;
+    }
+    std::map<std::string, std::variant<int, float, std::string>> values_;
+};
+
+}  // namespace platform
