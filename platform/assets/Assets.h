@@ -12,9 +12,27 @@
 //     "children": [ ...objects... ] }
 // Every key but "name" is optional. Component settings are read by the component's
 // LoadSettings; references are {"ref": "path/of/names"} relative to the prefab root.
+// "layer" is a layer name (unknown names are added to the engine's layers).
+//
+// Instantiation builds the whole tree under a hidden, inactive staging object: components are
+// created by type name (ComponentTypes) and read their settings, references are bound, the
+// texture binders run for every new object, and only then is the root moved under its real
+// parent (keeping its local placement). So Awake/OnEnable run once, with everything bound,
+// and an object that is inactive in the prefab does not wake at all.
+//
+// Texture binders: components that name a texture (a sprite path, say) belong to rooms this
+// one does not know. Those rooms, or the app, register a binder with AddTextureBinder; it is
+// called with every object of a new instance and typically does
+//     if (auto* s = go.GetComponent<SpriteRenderer>()) s->sprite = assets.LoadTexture(s->spritePath);
+//
+// Textures are cached by path while referenced. ReleaseUnusedAssets drops the ones only the
+// cache still holds; RequestReleaseUnusedAssets does so at the end of the frame, after the
+// frame's destroyed objects have let go of theirs.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -59,13 +77,40 @@ public:
     int ReleaseUnusedAssets();
     int LoadedTextureCount() const;
 
+    // Pixels: off by default, so only the size is read from the PNG header (headless runs need
+    // no pixels). On, LoadTexture decodes through the installed image decoder; without one it
+    // falls back to the size alone (logged once).
+    void SetDecodePixels(bool on) { decodePixels_ = on; }
+    bool DecodePixels() const { return decodePixels_; }
+    // Fills a texture's size and RGBA pixels from a file; false when the file is bad.
+    using ImageDecoder = std::function<bool(const std::filesystem::path&, Texture&)>;
+    void SetImageDecoder(ImageDecoder decoder) { decoder_ = std::move(decoder); }
+
+    // Called for every object of each new instance, after settings and references are bound
+    // and before anything wakes (see the note at the top).
+    using TextureBinder = std::function<void(GameObject&, Assets&)>;
+    void AddTextureBinder(TextureBinder binder) { binders_.push_back(std::move(binder)); }
+
+    // A resource path is relative, has no ".." part and uses only [A-Za-z0-9_/-. ].
+    static bool IsValidPath(const std::string& path);
+
     void OnEndOfFrame() override;
 
 private:
+    class Builder;
+    GameObject* Build(Builder& builder, const nlohmann::json& prefab, GameObject* parent);
+    nlohmann::json SerializeNode(const GameObject& go, const GameObject& root) const;
+    bool CheckPath(const std::string& path);
+    bool ReadPngSize(const std::filesystem::path& file, Texture& out);
+
     Engine& engine_;
     std::filesystem::path root_;
     std::map<std::string, nlohmann::json> prefabs_;
     std::map<std::string, TextureRef> textures_;
+    std::vector<TextureBinder> binders_;
+    ImageDecoder decoder_;
+    bool decodePixels_ = false;
+    bool warnedNoDecoder_ = false;
     bool releasePending_ = false;
 };
 

@@ -1,0 +1,365 @@
+#include "platform/assets/Assets.h"
+
+#include <array>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Settings.h"
+
+namespace platform {
+
+using nlohmann::json;
+
+namespace {
+
+// [x, y] or [x, y, z]; a missing z takes `defZ` (1 for scales, 0 for positions).
+bool ReadVec(const json& v, Vec3& out, float defZ) {
+    if (!v.is_array() || v.size() < 2 || v.size() > 3) return false;
+    for (const auto& e : v)
+        if (!e.is_number()) return false;
+    out = {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : defZ};
+    return true;
+}
+
+json VecJson(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+
+}  // namespace
+
+// Builds one instance: creates the objects and components, and resolves references against the
+// instance's root once everything exists.
+class Assets::Builder : public RefResolver {
+public:
+    Builder(Engine& e, std::string source) : engine_(e), source_(std::move(source)) {}
+
+    GameObject* ResolveObject(const json& ref) override {
+        if (!root_ || !ref.is_object() || !ref.contains("ref") || !ref["ref"].is_string()) return nullptr;
+        return root_->Find(ref["ref"].get<std::string>());
+    }
+
+    GameObject* Build(const json& node, GameObject* parent) {
+        if (!node.is_object()) {
+            Error("an object of the prefab is not a JSON object; skipped");
+            return nullptr;
+        }
+        std::string name = "GameObject";
+        if (node.contains("name") && node["name"].is_string())
+            name = node["name"].get<std::string>();
+        else
+            Error("an object of the prefab has no name; using \"GameObject\"");
+
+        GameObject* go = engine_.CreateObject(name, parent);
+        if (!root_) root_ = go;
+        created_.emplace_back(go);
+        if (node.contains("active")) {
+            if (node["active"].is_boolean())
+                go->SetActive(node["active"].get<bool>());
+            else
+                Error("'active' of '" + name + "' is not a boolean; using true");
+        }
+        if (node.contains("layer")) ReadLayer(node["layer"], *go);
+        ReadPlacement(node, *go);
+
+        if (node.contains("components")) {
+            const json& list = node["components"];
+            if (!list.is_array())
+                Error("'components' of '" + name + "' is not a list; ignored");
+            else
+                for (const json& c : list) AddComponent(c, *go);
+        }
+        if (node.contains("children")) {
+            const json& list = node["children"];
+            if (!list.is_array())
+                Error("'children' of '" + name + "' is not a list; ignored");
+            else
+                for (const json& c : list) Build(c, go);
+        }
+        return go;
+    }
+
+    const std::vector<Handle<GameObject>>& Created() const { return created_; }
+
+private:
+    void Error(const std::string& what) { engine_.log().Error(source_ + ": " + what); }
+
+    void ReadLayer(const json& v, GameObject& go) {
+        if (v.is_string()) {
+            const std::string name = v.get<std::string>();
+            int index = engine_.layers().NameToLayer(name);
+            if (index < 0) index = engine_.layers().Add(name);
+            if (index < 0)
+                Error("no free layer for '" + name + "' on '" + go.Name() + "'; using Default");
+            else
+                go.layer = index;
+        } else if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32) {
+            go.layer = v.get<int>();
+        } else {
+            Error("'layer' of '" + go.Name() + "' is not a layer name; using Default");
+        }
+    }
+
+    void ReadPlacement(const json& node, GameObject& go) {
+        Transform& t = go.transform();
+        Vec3 v;
+        if (node.contains("position")) {
+            if (ReadVec(node["position"], v, 0.f))
+                t.SetLocalPosition(v);
+            else
+                Error("'position' of '" + go.Name() + "' is not a vector; using its default");
+        }
+        if (node.contains("rotation")) {
+            if (node["rotation"].is_number())
+                t.SetLocalRotation(node["rotation"].get<float>());
+            else
+                Error("'rotation' of '" + go.Name() + "' is not a number; using its default");
+        }
+        if (node.contains("scale")) {
+            if (ReadVec(node["scale"], v, 1.f))
+                t.SetLocalScale(v);
+            else
+                Error("'scale' of '" + go.Name() + "' is not a vector; using its default");
+        }
+    }
+
+    void AddComponent(const json& c, GameObject& go) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            Error("a component of '" + go.Name() + "' has no type; skipped");
+            return;
+        }
+        const std::string type = c["type"].get<std::string>();
+        Component* comp = engine_.componentTypes().Create(type, go);
+        if (!comp) {
+            Error("unknown component type '" + type + "' on '" + go.Name() + "'; skipped");
+            return;
+        }
+        // A component's own reader may trip over a value of the wrong kind; the rest still loads.
+        try {
+            comp->LoadSettings(SettingsReader(c, this, &engine_.log()));
+        } catch (const std::exception& e) {
+            Error("settings of '" + type + "' on '" + go.Name() + "' could not be read (" + e.what() + ")");
+        }
+    }
+
+    Engine& engine_;
+    std::string source_;
+    GameObject* root_ = nullptr;
+    std::vector<Handle<GameObject>> created_;
+};
+
+Assets::Assets(Engine& e) : engine_(e) {}
+
+void Assets::SetRoot(std::filesystem::path root) {
+    root_ = std::move(root);
+    prefabs_.clear();
+}
+
+bool Assets::IsValidPath(const std::string& path) {
+    if (path.empty() || path.front() == '/') return false;
+    for (const char ch : path) {
+        const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+                        ch == '/' || ch == '-' || ch == '.' || ch == ' ';
+        if (!ok) return false;
+    }
+    std::stringstream parts(path);
+    std::string part;
+    while (std::getline(parts, part, '/'))
+        if (part == "..") return false;
+    return true;
+}
+
+bool Assets::CheckPath(const std::string& path) {
+    if (IsValidPath(path)) return true;
+    engine_.log().Error("bad resource path: '" + path + "'");
+    return false;
+}
+
+const json* Assets::LoadPrefab(const std::string& path) {
+    if (!CheckPath(path)) return nullptr;
+    if (auto it = prefabs_.find(path); it != prefabs_.end()) return &it->second;
+
+    const std::filesystem::path file = root_ / (path + ".json");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        engine_.log().Error("resource not found: " + path);
+        return nullptr;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        engine_.log().Error("resource is corrupt: " + file.string() + ": it could not be read");
+        return nullptr;
+    }
+    json parsed;
+    try {
+        parsed = json::parse(text.str());
+    } catch (const std::exception& e) {
+        engine_.log().Error("resource is corrupt: " + file.string() + ": " + e.what());
+        return nullptr;
+    }
+    if (!parsed.is_object()) {
+        engine_.log().Error("resource is corrupt: " + file.string() + ": the prefab is not a JSON object");
+        return nullptr;
+    }
+    return &prefabs_.emplace(path, std::move(parsed)).first->second;
+}
+
+GameObject* Assets::Instantiate(const std::string& path, GameObject* parent) {
+    const json* prefab = LoadPrefab(path);
+    if (!prefab) return nullptr;
+    Builder builder(engine_, path);
+    return Build(builder, *prefab, parent);
+}
+
+GameObject* Assets::InstantiateJson(const json& prefab, GameObject* parent) {
+    if (!prefab.is_object()) {
+        engine_.log().Error("prefab: not a JSON object");
+        return nullptr;
+    }
+    Builder builder(engine_, "prefab");
+    return Build(builder, prefab, parent);
+}
+
+GameObject* Assets::Build(Builder& builder, const json& prefab, GameObject* parent) {
+    // Nothing under the staging object is active in the hierarchy, so nothing wakes until the
+    // root moves under its real parent with its references and textures bound.
+    GameObject* staging = engine_.CreateObject("(staging)");
+    staging->SetActive(false);
+    Handle<GameObject> root = builder.Build(prefab, staging);
+    try {
+        builder.RunFixups();
+    } catch (const std::exception& e) {
+        engine_.log().Error(std::string("references of an instance could not be bound (") + e.what() + ")");
+    }
+    for (const auto& h : builder.Created()) {
+        if (!h) continue;
+        for (const auto& bind : binders_) {
+            try {
+                bind(*h.Get(), *this);
+            } catch (const std::exception& e) {
+                engine_.log().Error("texture binder failed on '" + h->Name() + "' (" + e.what() + ")");
+            }
+        }
+    }
+    if (root) root->SetParent(parent, false);
+    engine_.DestroyImmediate(staging);
+    return root.Get();
+}
+
+json Assets::Serialize(const GameObject& root) const { return SerializeNode(root, root); }
+
+json Assets::SerializeNode(const GameObject& go, const GameObject& root) const {
+    json j = json::object();
+    j["name"] = go.Name();
+    j["active"] = go.ActiveSelf();
+    if (go.layer != 0) {
+        const std::string layer = engine_.layers().LayerToName(go.layer);
+        j["layer"] = layer.empty() ? json(go.layer) : json(layer);
+    }
+    const Transform& t = go.transform();
+    j["position"] = VecJson(t.LocalPosition());
+    j["rotation"] = t.LocalRotation();
+    j["scale"] = VecJson(t.LocalScale());
+
+    json comps = json::array();
+    for (const auto& c : go.Components()) {
+        const std::string type = engine_.componentTypes().NameOf(*c);
+        if (type.empty()) continue;  // made in code only; nothing to recreate it by
+        json cj = json::object();
+        SettingsWriter writer(cj, &root);
+        try {
+            c->SaveSettings(writer);
+        } catch (const std::exception& e) {
+            engine_.log().Error("settings of '" + type + "' on '" + go.Name() + "' could not be written (" + e.what() + ")");
+        }
+        cj["type"] = type;
+        comps.push_back(std::move(cj));
+    }
+    if (!comps.empty()) j["components"] = std::move(comps);
+
+    json children = json::array();
+    for (int i = 0; i < go.ChildCount(); ++i) children.push_back(SerializeNode(*go.Child(i), root));
+    if (!children.empty()) j["children"] = std::move(children);
+    return j;
+}
+
+// PNG signature, then the IHDR chunk: length, "IHDR", width and height as big-endian words.
+bool Assets::ReadPngSize(const std::filesystem::path& file, Texture& out) {
+    std::ifstream in(file, std::ios::binary);
+    std::array<unsigned char, 24> h{};
+    if (!in.read(reinterpret_cast<char*>(h.data()), h.size())) return false;
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (int i = 0; i < 8; ++i)
+        if (h[i] != kSignature[i]) return false;
+    if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return false;
+    auto word = [&](int at) {
+        return (uint32_t(h[at]) << 24) | (uint32_t(h[at + 1]) << 16) | (uint32_t(h[at + 2]) << 8) | uint32_t(h[at + 3]);
+    };
+    const uint32_t w = word(16), hgt = word(20);
+    if (w == 0 || hgt == 0 || w > 0x7fffffffu || hgt > 0x7fffffffu) return false;
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(hgt);
+    return true;
+}
+
+TextureRef Assets::LoadTexture(const std::string& path) {
+    if (!CheckPath(path)) return nullptr;
+    if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+
+    const std::filesystem::path file = root_ / (path + ".png");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        engine_.log().Error("resource not found: " + path);
+        return nullptr;
+    }
+    auto tex = std::make_shared<Texture>();
+    tex->path = path;
+    if (decodePixels_ && decoder_) {
+        bool ok = false;
+        try {
+            ok = decoder_(file, *tex);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        const size_t want = size_t(tex->width > 0 ? tex->width : 0) * size_t(tex->height > 0 ? tex->height : 0) * 4;
+        if (!ok || want == 0 || tex->rgba.size() != want) {
+            engine_.log().Error("resource is corrupt: " + file.string() + ": the image could not be decoded");
+            return nullptr;
+        }
+        tex->version = 1;
+    } else {
+        if (decodePixels_ && !warnedNoDecoder_) {
+            warnedNoDecoder_ = true;
+            engine_.log().Warning("no image decoder is installed; textures carry their size only");
+        }
+        if (!ReadPngSize(file, *tex)) {
+            engine_.log().Error("resource is corrupt: " + file.string() + ": not a PNG image");
+            return nullptr;
+        }
+    }
+    textures_.emplace(path, tex);
+    return tex;
+}
+
+int Assets::ReleaseUnusedAssets() {
+    int freed = 0;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.use_count() == 1) {
+            it = textures_.erase(it);
+            ++freed;
+        } else {
+            ++it;
+        }
+    }
+    return freed;
+}
+
+int Assets::LoadedTextureCount() const { return static_cast<int>(textures_.size()); }
+
+void Assets::OnEndOfFrame() {
+    if (!releasePending_) return;
+    releasePending_ = false;
+    ReleaseUnusedAssets();
+}
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+#include "platform/backends/png/PngDecoder.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// libpng reports errors by long-jumping back to the setjmp in the calling function; its
+// messages are not printed, the caller's false is the report.
+void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
+struct FileCloser {
+    FILE* f = nullptr;
+    ~FileCloser() {
+        if (f) std::fclose(f);
+    }
+};
+
+// Every libpng call sits in these two functions, whose locals after setjmp are plain values,
+// so a long jump from libpng skips no destructor. The vectors belong to the caller.
+bool ReadRgba(FILE* f, std::vector<uint8_t>& rgba, std::vector<png_bytep>& rows, png_uint_32& w, png_uint_32& h) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, f);
+    // Checked while the header is read, before anything is allocated for the pixels.
+    png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
+    png_read_info(png, info);
+
+    int depth = 0, colour = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &colour, nullptr, nullptr, nullptr);
+    const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (hasTrns) png_set_tRNS_to_alpha(png);
+    if (depth == 16) png_set_strip_16(png);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (!(colour & PNG_COLOR_MASK_ALPHA) && !hasTrns) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (w == 0 || h == 0 || w > png_uint_32(kMaxPngSide) || h > png_uint_32(kMaxPngSide) ||
+        png_get_rowbytes(png, info) != size_t(w) * 4)
+        png_error(png, "unexpected image layout");
+
+    rgba.resize(size_t(w) * h * 4);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + size_t(y) * w * 4;
+    png_read_image(png, rows.data());
+    // Reads up to IEND, so a file cut after the pixels or a damaged trailing chunk fails too.
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+bool WriteRgba(FILE* f, png_uint_32 w, png_uint_32 h, std::vector<png_bytep>& rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool DecodePng(const std::filesystem::path& file, Texture& out) {
+    FileCloser in{std::fopen(file.c_str(), "rb")};
+    if (!in.f) return false;
+    std::vector<uint8_t> rgba;
+    std::vector<png_bytep> rows;
+    png_uint_32 w = 0, h = 0;
+    if (!ReadRgba(in.f, rgba, rows, w, h)) return false;
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+    out.rgba = std::move(rgba);
+    out.version += 1;
+    return true;
+}
+
+bool EncodePng(const std::filesystem::path& file, const Texture& tex) {
+    if (tex.width <= 0 || tex.height <= 0 || tex.rgba.size() != size_t(tex.width) * size_t(tex.height) * 4) return false;
+    std::vector<png_bytep> rows(static_cast<size_t>(tex.height));
+    // libpng takes non-const rows but only reads them when writing.
+    auto* base = const_cast<uint8_t*>(tex.rgba.data());
+    for (size_t y = 0; y < rows.size(); ++y) rows[y] = base + y * size_t(tex.width) * 4;
+
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return false;
+    bool ok = WriteRgba(f, png_uint_32(tex.width), png_uint_32(tex.height), rows);
+    ok = std::ferror(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+    }
+    return ok;
+}
+
+}  // namespace platform
