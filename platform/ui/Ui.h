@@ -23,3 +23,4 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiComponents.h"
+#include "platform/ui/UiTweens.h"
