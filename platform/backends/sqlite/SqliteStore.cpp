@@ -90,7 +90,8 @@ int IsForeign(sqlite3* db, bool* foreign) {
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const unsigned char* t = sqlite3_column_text(st, 0);
-        columns += (columns.empty() ? "" : ",") + std::string(t ? reinterpret_cast<const char*>(t) : "");
+        if (!columns.empty()) columns += ',';
+        if (t) columns += reinterpret_cast<const char*>(t);
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return rc;
