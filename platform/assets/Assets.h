@@ -45,10 +45,12 @@ class Assets : public EngineService {
 public:
     explicit Assets(Engine& e);
 
+    // The resource folder; changing it forgets the cached prefabs.
     void SetRoot(std::filesystem::path root);
     const std::filesystem::path& Root() const { return root_; }
 
-    // The parsed prefab (cached), or nullptr with a logged error when missing or corrupt.
+    // The parsed prefab (cached; the pointer stays valid until SetRoot), or nullptr with a
+    // logged error when missing, corrupt or the path is bad.
     const nlohmann::json* LoadPrefab(const std::string& path);
     // Instantiates a prefab under `parent` (nullptr: scene root) keeping the prefab's own local
     // placement. Components wake after the whole tree and its references exist. Missing or
