@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <typeinfo>
 
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
@@ -13,30 +14,69 @@
 namespace platform {
 
 namespace {
+enum KindBits : uint8_t { kCanvas = 1, kRect = 2, kGroup = 4, kGraphic = 8 };
+}  // namespace
 
-bool GroupBlocksHere(const GameObject& go) {
-    for (const CanvasGroup* cg : go.GetComponents<CanvasGroup>())
-        if (cg->Enabled() && !cg->blocksRaycasts) return true;
-    return false;
+// What the walk needs of one object, found in one pass over its components.
+struct ui_detail::ObjectInfo {
+    const Canvas* canvas = nullptr;
+    const RectTransform* rect = nullptr;
+    const Graphic* target = nullptr;  // the first enabled raycast-target graphic
+    bool blocked = false;             // an enabled CanvasGroup here has blocksRaycasts false
+};
+
+uint8_t EventSystem::KindOf(const Component& c) const {
+    // dynamic_cast compares type names and dominates a raycast; a dynamic type's kind never
+    // changes, so it is worked out once per type.
+    const std::type_info* type = &typeid(c);
+    for (const auto& [t, bits] : kinds_)
+        if (t == type) return bits;
+    const uint8_t bits = (dynamic_cast<const Canvas*>(&c) ? kCanvas : 0) |
+                         (dynamic_cast<const RectTransform*>(&c) ? kRect : 0) |
+                         (dynamic_cast<const CanvasGroup*>(&c) ? kGroup : 0) |
+                         (dynamic_cast<const Graphic*>(&c) ? kGraphic : 0);
+    kinds_.emplace_back(type, bits);
+    return bits;
+}
+
+EventSystem::ObjectInfo EventSystem::Inspect(const GameObject& go) const {
+    ObjectInfo info;
+    for (const auto& owned : go.Components()) {
+        const Component& c = *owned;
+        const uint8_t kind = KindOf(c);
+        if ((kind & kCanvas) && !info.canvas) info.canvas = static_cast<const Canvas*>(&c);
+        if ((kind & kRect) && !info.rect) info.rect = static_cast<const RectTransform*>(&c);
+        if (kind & kGroup) {
+            const auto& g = static_cast<const CanvasGroup&>(c);
+            if (g.Enabled() && !g.blocksRaycasts) info.blocked = true;
+        }
+        if (kind & kGraphic) {
+            const auto& g = static_cast<const Graphic&>(c);
+            if (!info.target && g.raycastTarget && g.Enabled()) info.target = &g;
+        }
+    }
+    return info;
 }
 
 // Depth first in draw order; the last graphic hit is the topmost.
-void Walk(const GameObject& go, const UiPlacement& placement, Vec2 screen, GameObject*& hit) {
-    if (GroupBlocksHere(go)) return;
-    for (const Graphic* g : go.GetComponents<Graphic>())
-        if (g->raycastTarget && g->Enabled() && PlacementContains(placement, screen)) {
-            hit = &g->gameObject();
-            break;
-        }
+void EventSystem::Walk(const GameObject& go, const ObjectInfo& info, const UiPlacement& placement, Vec2 screen,
+                       GameObject*& hit) const {
+    if (info.blocked) return;
+    if (info.target && PlacementContains(placement, screen)) hit = &info.target->gameObject();
     for (int i = 0; i < go.ChildCount(); ++i) {
         const GameObject& child = *go.Child(i);
-        // A nested canvas is ordered on its own.
-        if (!child.ActiveInHierarchy() || child.GetComponent<Canvas>()) continue;
-        Walk(child, ChildPlacement(placement, child), screen, hit);
+        if (!child.ActiveInHierarchy()) continue;
+        const ObjectInfo childInfo = Inspect(child);
+        if (childInfo.canvas) continue;  // a nested canvas is ordered on its own
+        Walk(child, childInfo, ChildPlacement(placement, child, nullptr, childInfo.rect), screen, hit);
     }
 }
 
-}  // namespace
+void EventSystem::CollectCanvases(const GameObject& go, std::vector<const Canvas*>& out) const {
+    if (!go.ActiveInHierarchy()) return;
+    if (const Canvas* c = Inspect(go).canvas; c && c->Enabled()) out.push_back(c);
+    for (int i = 0; i < go.ChildCount(); ++i) CollectCanvases(*go.Child(i), out);
+}
 
 Selectable* FindSelectable(GameObject& go) {
     for (GameObject* g = &go; g; g = g->Parent())
@@ -51,16 +91,15 @@ GameObject* EventSystem::TopmostIn(const Canvas& canvas, Vec2 screen) const {
     const GameObject& root = canvas.gameObject();
     if (!GroupsAllowRaycasts(root)) return nullptr;
     GameObject* hit = nullptr;
-    Walk(root, ChildPlacement({}, root), screen, hit);
+    Walk(root, Inspect(root), ChildPlacement({}, root, &canvas, nullptr), screen, hit);
     return hit;
 }
 
 GameObject* EventSystem::RaycastAt(Vec2 screen) const {
-    std::vector<const Canvas*> canvases;
-    engine_.ForEachObject([&](GameObject& go) {
-        if (!go.ActiveInHierarchy()) return;
-        if (const Canvas* c = go.GetComponent<Canvas>(); c && c->Enabled()) canvases.push_back(c);
-    });
+    std::vector<const Canvas*>& canvases = canvasScratch_;
+    canvases.clear();
+    for (const auto& r : engine_.ActiveScene().Roots()) CollectCanvases(*r, canvases);
+    for (const auto& r : engine_.PersistentScene().Roots()) CollectCanvases(*r, canvases);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)

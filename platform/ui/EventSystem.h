@@ -21,6 +21,9 @@
 // A widget that stops being active and enabled while pressed loses the press. One press per
 // finger. Created on first use (engine.Service<EventSystem>()); the scene assembly asks for
 // it before the scene runs, so it exists before the first touch.
+#include <cstdint>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -31,6 +34,10 @@ namespace platform {
 
 class Canvas;
 class Selectable;
+struct UiPlacement;
+namespace ui_detail {
+struct ObjectInfo;
+}
 
 class EventSystem : public EngineService {
 public:
@@ -55,10 +62,18 @@ private:
         int finger;
         Handle<Selectable> target;
     };
+    using ObjectInfo = ui_detail::ObjectInfo;
+    uint8_t KindOf(const Component& c) const;
+    ObjectInfo Inspect(const GameObject& go) const;
+    void Walk(const GameObject& go, const ObjectInfo& info, const UiPlacement& placement, Vec2 screen,
+              GameObject*& hit) const;
+    void CollectCanvases(const GameObject& go, std::vector<const Canvas*>& out) const;
     GameObject* TopmostIn(const Canvas& canvas, Vec2 screen) const;
     void ForgetFinger(int finger);
     Engine& engine_;
     std::vector<Press> presses_;
+    mutable std::vector<std::pair<const std::type_info*, uint8_t>> kinds_;  // widget kinds by dynamic type
+    mutable std::vector<const Canvas*> canvasScratch_;
 };
 
 // The nearest enabled Button or Toggle on `go` or its ancestors, or nullptr.

@@ -20,12 +20,16 @@ Vec2 Apply(const Matrix& m, Vec2 p) { return m.MultiplyPoint({p.x, p.y, 0}).XY()
 
 }  // namespace
 
-UiPlacement ChildPlacement(const UiPlacement& parent, const GameObject& child) {
+UiPlacement ChildPlacement(const UiPlacement& parent, const GameObject& child, const Canvas* canvas,
+                           const RectTransform* rect) {
     // An overlay canvas ignores whatever lies above it.
-    if (const Canvas* c = child.GetComponent<Canvas>()) return {Scale(c->ScaleFactor()), c->CanvasRect()};
-    if (const RectTransform* rt = child.GetComponent<RectTransform>())
-        return {parent.toScreen * rt->MatrixIn(parent.rect), rt->RectIn(parent.rect)};
+    if (canvas) return {Scale(canvas->ScaleFactor()), canvas->CanvasRect()};
+    if (rect) return {parent.toScreen * rect->MatrixIn(parent.rect), rect->RectIn(parent.rect)};
     return {parent.toScreen * child.transform().LocalMatrix(), Rect{}};
+}
+
+UiPlacement ChildPlacement(const UiPlacement& parent, const GameObject& child) {
+    return ChildPlacement(parent, child, child.GetComponent<Canvas>(), child.GetComponent<RectTransform>());
 }
 
 UiPlacement PlacementOf(const GameObject& go) {
@@ -57,6 +61,12 @@ Matrix RectTransform::MatrixIn(const Rect& parentRect) const {
     const float spanY = parentRect.height * (anchorMax.y - anchorMin.y);
     const Vec3 at{minX + spanX * pivot.x + anchoredPosition.x, minY + spanY * pivot.y + anchoredPosition.y, 0};
     const Transform& t = transform();
+    if (t.LocalRotation() == 0) {  // the usual case; spares the trigonometry
+        Matrix m;
+        const Vec3 s = t.LocalScale();
+        m.a = s.x, m.d = s.y, m.sz = s.z, m.tx = at.x, m.ty = at.y;
+        return m;
+    }
     return Matrix::TRS(at, t.LocalRotation(), t.LocalScale());
 }
 

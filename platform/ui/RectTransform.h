@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class Canvas;
+
 class RectTransform : public Component {
 public:
     Vec2 anchorMin{.5f, .5f}, anchorMax{.5f, .5f}, pivot{.5f, .5f};  // fractions of the parent rect / own size
@@ -53,6 +55,9 @@ struct UiPlacement {
 UiPlacement PlacementOf(const GameObject& go);
 // Placement of `child` given its parent's placement; used by walks down the tree.
 UiPlacement ChildPlacement(const UiPlacement& parent, const GameObject& child);
+// The same for a walk that already found the child's Canvas and RectTransform (nullptr: none).
+UiPlacement ChildPlacement(const UiPlacement& parent, const GameObject& child, const Canvas* canvas,
+                           const RectTransform* rect);
 // Whether `screen` lies inside `p.rect` placed by `p.toScreen`; false when the placement is
 // degenerate (a zero scale).
 bool PlacementContains(const UiPlacement& p, Vec2 screen);
