@@ -1,0 +1,139 @@
+#include "tools/Render.h"
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <string>
+
+namespace levels {
+namespace {
+
+const Rgb kBackground = Hex(0xFFF8EC);
+
+void ToPixels(cairo_t* cr, P q) { cairo_line_to(cr, q.x + kPicW / 2.0, kPicH / 2.0 - q.y); }
+
+void PathOf(cairo_t* cr, const Path& p, bool closed) {
+    cairo_new_path(cr);
+    for (const P& q : p) ToPixels(cr, q);
+    if (closed) cairo_close_path(cr);
+}
+
+void Colour(cairo_t* cr, Rgb c, double a = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
+
+void Label(cairo_t* cr, const std::string& text, double x, double y, double size) {
+    cairo_select_font_face(cr, "Comfortaa", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, size);
+    Colour(cr, col::ink);
+    cairo_move_to(cr, x, y);
+    cairo_show_text(cr, text.c_str());
+}
+
+}  // namespace
+
+cairo_surface_t* RenderPicture(const Picture& pic, int missing, bool solved) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPicW, kPicH);
+    cairo_t* cr = cairo_create(s);
+    Colour(cr, kBackground);
+    cairo_paint(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (const Shape& sh : pic.shapes) {
+        if (sh.part == missing && !solved) continue;
+        PathOf(cr, sh.pts, sh.closed);
+        if (sh.filled) {
+            Colour(cr, sh.fill);
+            if (sh.width > 0) cairo_fill_preserve(cr); else cairo_fill(cr);
+        }
+        if (sh.width > 0) {
+            Colour(cr, sh.line);
+            cairo_set_line_width(cr, sh.width);
+            cairo_stroke(cr);
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
+bool WritePng(cairo_surface_t* s, const std::string& file) {
+    const cairo_status_t st = cairo_surface_write_to_png(s, file.c_str());
+    if (st != CAIRO_STATUS_SUCCESS) {
+        std::fprintf(stderr, "lastline_levels: cannot write %s: %s\n", file.c_str(), cairo_status_to_string(st));
+        return false;
+    }
+    return true;
+}
+
+cairo_surface_t* Thumbnail(cairo_surface_t* src, int w, int h) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, static_cast<double>(w) / cairo_image_surface_get_width(src), static_cast<double>(h) / cairo_image_surface_get_height(src));
+    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return s;
+}
+
+cairo_surface_t* RenderLevelSheet(cairo_surface_t* puzzle, cairo_surface_t* solved, const TargetShapes& target, const Path& stroke, int level) {
+    const int pad = 20, top = 60;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPicW * 3 + pad * 4, kPicH + top + pad);
+    cairo_t* cr = cairo_create(s);
+    Colour(cr, col::white);
+    cairo_paint(cr);
+    Label(cr, "Level " + std::to_string(level) + ": puzzle, solved, target", pad, 42, 30);
+    cairo_surface_t* views[3] = {puzzle, solved, puzzle};
+    for (int i = 0; i < 3; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, pad + i * (kPicW + pad), top);
+        cairo_set_source_surface(cr, views[i], 0, 0);
+        cairo_paint(cr);
+        if (i == 2) {
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            cairo_new_path(cr);
+            for (const auto& poly : target.polygons) {
+                cairo_new_sub_path(cr);
+                for (const P& q : poly) ToPixels(cr, q);
+                cairo_close_path(cr);
+            }
+            for (const auto& [c, r] : target.circles) {
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, c.x + kPicW / 2.0, kPicH / 2.0 - c.y, r, 0, 2 * kPi);
+            }
+            Colour(cr, col::blue, 0.3);
+            cairo_fill(cr);
+            PathOf(cr, stroke, false);
+            Colour(cr, Hex(0x9B5DE5), 0.9);
+            cairo_set_line_width(cr, 5);
+            cairo_stroke(cr);
+        }
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    return s;
+}
+
+cairo_surface_t* RenderContactSheet(const std::vector<cairo_surface_t*>& thumbs, int thumbW, int thumbH) {
+    const int cols = 15, label = 26, gap = 6;
+    const int rows = (static_cast<int>(thumbs.size()) + cols - 1) / cols;
+    const int cw = thumbW + gap, ch = thumbH + label + gap;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cols * cw + gap, rows * ch + gap);
+    cairo_t* cr = cairo_create(s);
+    Colour(cr, col::white);
+    cairo_paint(cr);
+    for (size_t i = 0; i < thumbs.size(); ++i) {
+        const int x = gap + static_cast<int>(i % cols) * cw, y = gap + static_cast<int>(i / cols) * ch;
+        Label(cr, std::to_string(i + 1), x + 4, y + 20, 20);
+        if (!thumbs[i]) continue;
+        cairo_set_source_surface(cr, thumbs[i], x, y + label);
+        cairo_paint(cr);
+        cairo_rectangle(cr, x + 0.5, y + label + 0.5, thumbW - 1, thumbH - 1);
+        Colour(cr, col::grey);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+    return s;
+}
+
+}  // namespace levels
