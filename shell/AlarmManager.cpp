@@ -1,0 +1,41 @@
+#include "shell/AlarmManager.h"
+
+#include "platform/core/Engine.h"
+#include "shell/Alarm.h"
+#include "shell/NotificationController.h"
+
+namespace {
+constexpr const char* kStar = "\u2B50";   // WHITE MEDIUM STAR
+constexpr const char* kClock = "\u23F0";  // ALARM CLOCK
+}  // namespace
+
+void AlarmManager::RegisterAlarm(platform::Engine& e) {
+    AllUnRegister(e);
+    RegisterDailyAlarm(e);
+}
+
+std::vector<std::string> AlarmManager::FramedTexts(const std::vector<std::string>& texts) {
+    auto t = [&](size_t i) { return i < texts.size() ? texts[i] : std::string(); };
+    auto frame = [](const char* emoji, const std::string& text) { return std::string(emoji) + " " + text + " " + emoji; };
+    return {frame(kStar, t(0)), frame(kClock, t(1)), frame(kClock, t(2)), frame(kStar, t(3))};
+}
+
+void AlarmManager::RegisterDailyAlarm(platform::Engine& e) {
+    NotificationController* ctl = NotificationController::Ins;
+    const std::string title = ctl->ProductName();
+    e.log().Info("AppName" + title);
+    const auto texts = FramedTexts(ctl->lstNoti);
+    for (int day = 0; day < DayCount; ++day) {
+        const std::string key = KeyPrefix + std::to_string(day);
+        const std::string& message = texts[static_cast<size_t>(e.random().Range(0, 4))];
+        const platform::DateTime fire = GetFireTickAfterDays(e, day);
+        Alarm::Register(e, key, title, message, fire);
+    }
+}
+
+platform::DateTime AlarmManager::GetFireTickAfterDays(platform::Engine& e, int days) {
+    const auto today = e.Service<platform::WallClock>().Now().Local();
+    return platform::DateTime::FromLocal(today.year, today.month, today.day + days, FireHour, 0, 0);
+}
+
+void AlarmManager::AllUnRegister(platform::Engine& e) { Alarm::AllUnregister(e); }
