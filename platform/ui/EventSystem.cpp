@@ -31,10 +31,9 @@ uint8_t EventSystem::KindOf(const Component& c) const {
     const std::type_info* type = &typeid(c);
     for (const auto& [t, bits] : kinds_)
         if (t == type) return bits;
-    const uint8_t bits = (dynamic_cast<const Canvas*>(&c) ? kCanvas : 0) |
-                         (dynamic_cast<const RectTransform*>(&c) ? kRect : 0) |
-                         (dynamic_cast<const CanvasGroup*>(&c) ? kGroup : 0) |
-                         (dynamic_cast<const Graphic*>(&c) ? kGraphic : 0);
+    const uint8_t bits =
+        (dynamic_cast<const Canvas*>(&c) ? kCanvas : 0) | (dynamic_cast<const RectTransform*>(&c) ? kRect : 0) |
+        (dynamic_cast<const CanvasGroup*>(&c) ? kGroup : 0) | (dynamic_cast<const Graphic*>(&c) ? kGraphic : 0);
     kinds_.emplace_back(type, bits);
     return bits;
 }

@@ -83,7 +83,9 @@ void RectTransform::GetScreenCorners(Vec2 out[4]) const {
     out[3] = Apply(p.toScreen, {r.x + r.width, r.y});
 }
 
-bool RectTransform::ContainsScreenPoint(Vec2 screen) const { return PlacementContains(PlacementOf(gameObject()), screen); }
+bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
+    return PlacementContains(PlacementOf(gameObject()), screen);
+}
 
 Vec2 RectTransform::ScreenCenter() const {
     const UiPlacement p = PlacementOf(gameObject());

@@ -23,8 +23,8 @@ class Canvas;
 class RectTransform : public Component {
 public:
     Vec2 anchorMin{.5f, .5f}, anchorMax{.5f, .5f}, pivot{.5f, .5f};  // fractions of the parent rect / own size
-    Vec2 anchoredPosition;                                             // parent units
-    Vec2 sizeDelta{100, 100};                                          // parent units
+    Vec2 anchoredPosition;                                           // parent units
+    Vec2 sizeDelta{100, 100};                                        // parent units
 
     // The rect in its own space (pivot at the origin).
     Rect LocalRect() const;

@@ -8,8 +8,8 @@ namespace platform {
 
 class Text : public Graphic {
 public:
-    std::string text;  // UTF-8
-    int fontSize = 40; // canvas units
+    std::string text;   // UTF-8
+    int fontSize = 40;  // canvas units
     enum class Align { Left, Center, Right } align = Align::Center;
 
     // Settings: "text", "fontSize", "align" ("Left", "Center", "Right"), and the graphic's.

@@ -35,7 +35,10 @@ TweenHandle DoFade(Graphic& graphic, float to, float duration) {
 TweenHandle DoAnchorPos(RectTransform& rect, Vec2 to, float duration) {
     Handle<RectTransform> h(&rect);
     return Tweens(rect)
-        .To([h] { return h ? Vec3{h->anchoredPosition.x, h->anchoredPosition.y, 0} : Vec3{}; },
+        .To(
+            [h] {
+                return h ? Vec3{h->anchoredPosition.x, h->anchoredPosition.y, 0} : Vec3{};
+            },
             [h](Vec3 p) {
                 if (h) h->anchoredPosition = p.XY();
             },

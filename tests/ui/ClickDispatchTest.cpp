@@ -56,9 +56,13 @@ TEST(ClickDispatch, PressAndReleaseOnTheSameButtonClicks) {
          {down(kOn), [](ButtonScene& s) { s.canvasGo->AddComponent<CanvasGroup>()->interactable = false; }, up(kOn)},
          0},
         {"covered before release",
-         {down(kOn), [](ButtonScene& s) { s.ImageBox("cover", {360, 640}, {720, 1280}); }, up(kOn)}, 0},
-        {"destroyed between", {down(kOn), [](ButtonScene& s) { s.engine().DestroyImmediate(s.buttonGo); }, up(kOn)},
+         {down(kOn),
+          [](ButtonScene& s) {
+              s.ImageBox("cover", {360, 640}, {720, 1280});
+          },
+          up(kOn)},
          0},
+        {"destroyed between", {down(kOn), [](ButtonScene& s) { s.engine().DestroyImmediate(s.buttonGo); }, up(kOn)}, 0},
         {"two taps", {down(kOn), up(kOn), down(kOn), up(kOn)}, 2},
     };
     for (const Case& c : cases) {
@@ -80,8 +84,10 @@ TEST(ClickDispatch, NotInteractableAtPressNeverClicks) {
     };
     const Case cases[] = {
         {"interactable false", [](ButtonScene& s) { s.button->interactable = false; }},
-        {"group interactable false", [](ButtonScene& s) { s.buttonGo->AddComponent<CanvasGroup>()->interactable = false; }},
-        {"group blocks no raycasts", [](ButtonScene& s) { s.buttonGo->AddComponent<CanvasGroup>()->blocksRaycasts = false; }},
+        {"group interactable false",
+         [](ButtonScene& s) { s.buttonGo->AddComponent<CanvasGroup>()->interactable = false; }},
+        {"group blocks no raycasts",
+         [](ButtonScene& s) { s.buttonGo->AddComponent<CanvasGroup>()->blocksRaycasts = false; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -52,8 +52,13 @@ TEST(UiHitOrder, OnlyRaycastTargetsAreHit) {
          "front"},
         {"group only stops interaction", [](GameObject& f) { f.AddComponent<CanvasGroup>()->interactable = false; },
          "front"},
-        {"scaled to 0", [](GameObject& f) { f.Parent()->transform().SetLocalScale({0, 0, 0}); }, "back"},
-        {"canvas disabled", [](GameObject& f) { f.Parent()->Parent()->GetComponent<Canvas>()->SetEnabled(false); }, "back"},
+        {"scaled to 0",
+         [](GameObject& f) {
+             f.Parent()->transform().SetLocalScale({0, 0, 0});
+         },
+         "back"},
+        {"canvas disabled", [](GameObject& f) { f.Parent()->Parent()->GetComponent<Canvas>()->SetEnabled(false); },
+         "back"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

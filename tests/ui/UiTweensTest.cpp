@@ -35,9 +35,15 @@ TEST(UiTweens, EachShortcutMovesItsValueLinearlyToTheEnd) {
          [](TweenScene& s) { return s.group->alpha; }, 1, 0},
         {"graphic fade", [](TweenScene& s) { return DoFade(*s.image, 0.2f, 0.3f); },
          [](TweenScene& s) { return s.image->color.a; }, 1, 0.2f},
-        {"anchored position", [](TweenScene& s) { return DoAnchorPos(*s.rt, {100, 400}, 0.3f); },
+        {"anchored position",
+         [](TweenScene& s) {
+             return DoAnchorPos(*s.rt, {100, 400}, 0.3f);
+         },
          [](TweenScene& s) { return s.rt->anchoredPosition.y; }, 100, 400},
-        {"colour", [](TweenScene& s) { return DoColor(*s.image, {0, 0.5f, 1, 1}, 0.3f); },
+        {"colour",
+         [](TweenScene& s) {
+             return DoColor(*s.image, {0, 0.5f, 1, 1}, 0.3f);
+         },
          [](TweenScene& s) { return s.image->color.r; }, 1, 0},
         {"fill amount", [](TweenScene& s) { return DoFillAmount(*s.image, 0.5f, 0.3f); },
          [](TweenScene& s) { return static_cast<float>(s.image->fillAmount); }, 1, 0.5f},

@@ -79,7 +79,11 @@ TEST(ImageFill, AmountStaysWithinZeroAndOne) {
     struct Case {
         float set, expect;
     };
-    const Case cases[] = {{0.3f, 0.3f}, {-0.5f, 0}, {1.5f, 1}, {0, 0}, {1, 1},
+    const Case cases[] = {{0.3f, 0.3f},
+                          {-0.5f, 0},
+                          {1.5f, 1},
+                          {0, 0},
+                          {1, 1},
                           {std::numeric_limits<float>::quiet_NaN(), 0},
                           {std::numeric_limits<float>::infinity(), 1}};
     UiScene ui;
