@@ -1,20 +1,116 @@
 // The command-line entry of Last Line.
+//
+//   lastline [--headless] [--autoplay] [--levels A-B] [--resources DIR] [--settings DIR]
+//            [--data DIR]
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 
+#include "app/AppPaths.h"
+#include "app/Autoplayer.h"
+#include "app/Scenes.h"
+#include "gameplay/GameKeys.h"
+#include "gameplay/GameManager.h"
+#include "platform/assets/Assets.h"
 #include "platform/backends/headless/HeadlessDriver.h"
+#include "platform/backends/sqlite/SqliteStore.h"
+#include "platform/store/DataFolder.h"
+#include "platform/store/Store.h"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    bool autoplay = false;
+    int from = 1, to = keys::LevelCount;
+    std::string resources, settings, data;
+};
+
+bool ParseRange(const std::string& text, int& from, int& to) {
+    int a = 0, b = 0;
+    char dash = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d", &a, &dash, &b) == 3 && dash == '-') {
+        from = a;
+        to = b;
+    } else if (std::sscanf(text.c_str(), "%d", &a) == 1) {
+        from = to = a;
+    } else {
+        return false;
+    }
+    return from >= 1 && to <= keys::LevelCount && from <= to;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: lastline [--headless] [--autoplay] [--levels A-B] [--resources DIR] [--settings DIR] "
+                 "[--data DIR]\n");
+    return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    bool headless = false;
+    Options o;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) headless = true;
+        const std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--levels" && value(v)) {
+            if (!ParseRange(v, o.from, o.to)) {
+                std::fprintf(stderr, "--levels wants A-B within 1-%d\n", keys::LevelCount);
+                return 2;
+            }
+        } else if (a == "--resources" && value(o.resources)) {
+        } else if (a == "--settings" && value(o.settings)) {
+        } else if (a == "--data" && value(o.data)) {
+        } else return Usage();
     }
-    if (!headless) std::fprintf(stderr, "no window front end yet; running headless\n");
-    platform::HeadlessDriver driver(1.f / 60.f, true);
-    driver.engine().scenes().Register("Demo", [](platform::Engine& e) { e.CreateObject("Demo"); });
-    driver.LoadScene("Demo");
-    driver.StepSeconds(1.0);
-    std::printf("ran %lld frames headless\n", static_cast<long long>(driver.engine().time().frameCount));
-    return 0;
+    if (!o.headless) {
+        std::fprintf(stderr, "this build has no window front end yet; running the headless autoplayer\n");
+        o.headless = o.autoplay = true;
+    }
+
+    platform::HeadlessDriver driver(1.f / 60.f, /*echoLog=*/!o.autoplay);
+    platform::Engine& e = driver.engine();
+    e.log().SetCapture(false);
+    e.Service<platform::Assets>().SetRoot(FindDataDir(o.resources, "LASTLINE_RESOURCES", "resources"));
+    const auto settingsDir = FindDataDir(o.settings, "LASTLINE_SETTINGS", "settings");
+
+    if (o.autoplay) {
+        // The autoplayer plays on a store of its own, so a player's progress is never touched.
+        auto store = std::make_unique<platform::MemoryStore>();
+        store->SetInt(keys::CurLevel, o.from);
+        e.SetService<platform::Store>(std::move(store));
+    } else {
+        const auto folder = platform::UserDataFolder(o.data);
+        auto store = folder.empty() ? nullptr : platform::SqliteStore::Open(folder / "store.db", &e.log());
+        if (store) e.SetService<platform::Store>(std::move(store));
+        else {
+            e.log().Error("no usable data folder; progress will not be kept");
+            e.SetService<platform::Store>(std::make_unique<platform::MemoryStore>());
+        }
+    }
+
+    RegisterGameComponents(e);
+    RegisterScenes(e, LoadSceneSettings(e, settingsDir));
+    if (!driver.LoadScene("Loading")) return 1;
+    // The loading scene moves on to the game scene by itself.
+    if (!driver.StepUntil([] { return GameManager::Ins && GameManager::Ins->curLevel; }, 60 * 30)) {
+        std::fprintf(stderr, "the game scene did not start\n");
+        return 1;
+    }
+    if (!o.autoplay) {
+        driver.StepSeconds(1.0);
+        std::printf("ran %lld frames headless\n", static_cast<long long>(e.time().frameCount));
+        return 0;
+    }
+    const AutoplayResult r = RunAutoplay(driver, o.from, o.to, std::cout);
+    return r.failed == 0 ? 0 : 1;
 }

@@ -1,0 +1,27 @@
+#pragma once
+// Scene assembly: which objects the loading scene and "GameScene" hold and how they are wired.
+// Values that a designer tunes (sprites, clips, curves, colours, pool size, texts) come from
+// the settings files in app/settings/, read once at registration.
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+class Engine;
+}
+
+struct SceneSettings {
+    nlohmann::json game;     // app/settings/GameScene.json
+    nlohmann::json loading;  // app/settings/Loading.json
+    nlohmann::json notifications;  // app/settings/notifications.json
+};
+
+// Reads the settings files from `dir`; a missing or corrupt file is logged and read as {}.
+SceneSettings LoadSceneSettings(platform::Engine& e, const std::filesystem::path& dir);
+
+// Registers every component type the scenes and level resources name.
+void RegisterGameComponents(platform::Engine& e);
+
+// Registers "Loading" and "GameScene" with the engine's scene manager.
+void RegisterScenes(platform::Engine& e, const SceneSettings& settings);

@@ -1,0 +1,36 @@
+#include "gameplay/DymamicDataManager.h"
+
+#include "gameplay/GameKeys.h"
+#include "platform/core/Engine.h"
+#include "platform/store/Store.h"
+
+DymamicDataManager* DymamicDataManager::Ins = nullptr;
+
+void DymamicDataManager::Awake() { Ins = this; }
+
+void DymamicDataManager::OnDestroy() {
+    if (Ins == this) Ins = nullptr;
+}
+
+void DymamicDataManager::OnEnable() {
+    auto& store = engine().Service<platform::Store>();
+    curLevel = store.GetInt(keys::CurLevel, 1);
+    // A value changed from outside would name a level that does not exist.
+    if (curLevel < 1 || curLevel > keys::LevelCount) {
+        engine().log().Warning("stored CurLevel " + std::to_string(curLevel) + " is out of range; starting at level 1");
+        curLevel = 1;
+    }
+    IsRate = store.GetInt(keys::IsRate, 0) == 1;
+    IsDataLoaded = true;
+}
+
+void DymamicDataManager::OnLevelComplete(int levelNum) {
+    curLevel = levelNum + 1 > keys::LevelCount ? 1 : levelNum + 1;
+    engine().log().Info("Curlevel: " + std::to_string(curLevel));
+    engine().Service<platform::Store>().SetInt(keys::CurLevel, curLevel);
+}
+
+void DymamicDataManager::OnRateOrNever() {
+    IsRate = true;
+    engine().Service<platform::Store>().SetInt(keys::IsRate, 1);
+}

@@ -1,0 +1,199 @@
+#include "gameplay/GameManager.h"
+
+#include <charconv>
+#include <vector>
+
+#include "ads/API.h"
+#include "gameplay/DymamicDataManager.h"
+#include "gameplay/GameKeys.h"
+#include "gameplay/GamePlayPanelController.h"
+#include "gameplay/LevelController.h"
+#include "gameplay/PlayerController.h"
+#include "platform/assets/Assets.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Settings.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/services/Device.h"
+#include "platform/store/Store.h"
+#include "shell/CanvasManager.h"
+#include "shell/RatePopupController.h"
+#include "shell/SoundManager.h"
+
+using namespace platform;
+
+GameManager* GameManager::Ins = nullptr;
+
+namespace {
+// The shortest text that reads back as the same float ("2.5", "0.1").
+std::string FloatText(float v) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+}
+}  // namespace
+
+void GameManager::Awake() { Ins = this; }
+
+void GameManager::OnDestroy() {
+    if (Ins == this) Ins = nullptr;
+}
+
+void GameManager::LoadSettings(const SettingsReader& s) {
+    s.ObjectRef("levelParent", levelParent);
+    s.ComponentRef("WinEffect", WinEffect);
+    s.ObjectRef("tutorialHand", tutorialHand);
+}
+
+void GameManager::OnEnable() { IsVibrateOn = engine().Service<Store>().GetInt(keys::IsVibrateOn, 1) == 1; }
+
+void GameManager::Start() { StartRoutine(WaitLoadData()); }
+
+Routine GameManager::WaitLoadData() {
+    co_await WaitUntil([] { return DymamicDataManager::Ins != nullptr; });
+    co_await WaitUntil([] { return DymamicDataManager::Ins->IsDataLoaded; });
+    CreateLevel(DymamicDataManager::Ins->curLevel);
+}
+
+void GameManager::ParkTutorialHand() {
+    // The hand may sit under the old level's hint parent; bring it back to the panel so it is
+    // not destroyed with the level, and stop its path.
+    if (tutorialTween) tutorialTween.Kill();
+    tutorialTween = {};
+    GameObject* hand = tutorialHand.Get();
+    if (!hand) return;
+    if (curLevel && hand->IsDescendantOf(&curLevel->gameObject()) && GamePlayPanelController::Ins)
+        hand->SetParent(&GamePlayPanelController::Ins->gameObject(), true);
+}
+
+void GameManager::CreateLevel(int level) {
+    const std::string levelName = std::to_string(level);
+    if (API::Ins) API::Ins->OnLevelStartLogEvent(levelName);
+    IsUseHint = false;
+    drawTime = 0;
+    DrawAfterHintTime = 0;
+    StartLevelTime = engine().time().time;
+    engine().log().Info("level = " + levelName);
+
+    auto& assets = engine().Service<Assets>();
+    if (LevelController* old = curLevel.Get()) {
+        ParkTutorialHand();
+        engine().Destroy(&old->gameObject());
+        assets.RequestReleaseUnusedAssets();
+    }
+    curLevelNum = level;
+    curLevel = assets.Instantiate<LevelController>("Level/Level" + levelName, levelParent.Get());
+    LevelController* lv = curLevel.Get();
+    if (!lv) return;  // logged by the loader; every level from 1 to 165 must exist
+    if (level < 70) lv->transform().SetLocalScale({1.2f, 1.2f, 1});
+    lv->OnLevelStart();
+    GamePlayPanelController::Ins->OnLevelCreate(level);
+    PlayerController::Ins->OnNewLevel();
+
+    if (curLevelNum != 1) {
+        if (GameObject* hand = tutorialHand.Get()) hand->SetActive(false);
+        if (tutorialTween) tutorialTween.Kill();
+        tutorialTween = {};
+        return;
+    }
+    // Level 1: the hint at once and the hand tracing it.
+    GamePlayPanelController::Ins->OnHintButtonClick(false);
+    GameObject* hand = tutorialHand.Get();
+    GameObject* hintParent = lv->hintParent.Get();
+    if (!hand || !hintParent || hintParent->ChildCount() == 0) return;
+    hand->SetActive(true);
+    hand->SetParent(hintParent, true);
+    auto* line = hintParent->Child(0)->GetComponent<LineRenderer>();
+    if (!line || line->PositionCount() < 2) {
+        engine().log().Error("level 1 needs a hint line of at least two points for the tutorial");
+        return;
+    }
+    std::vector<Vec3> points = line->Positions();
+    hand->transform().SetLocalPosition(points.back());
+    tutorialTween = DoLocalPath(hand->transform(), points, 2.f, PathType::CatmullRom, 10)
+                        .SetEase(Ease::Linear)
+                        .SetLoops(-1, LoopType::Restart);
+}
+
+void GameManager::CheckWin(float lineLong) {
+    engine().log().Info("lineLong" + FloatText(lineLong));
+    LevelController* lv = curLevel.Get();
+    if (lv && lineLong >= lv->minLength * 0.75f && lineLong <= lv->maxLength) {
+        PlayerController::Ins->IsWin = true;
+        OnWin();
+        return;
+    }
+    ShowTutorialHand();
+    Vibrate();
+    SoundManager::Ins->PlayAudioClip(1, false);
+}
+
+void GameManager::OnWin() {
+    if (!DymamicDataManager::Ins->IsRate && numShowRate <= 1) numLevelPlay += 1;
+    if (numLevelPlay >= 4) {
+        numLevelPlay = 0;
+        numShowRate += 1;
+        CanvasManager::Ins->ratePopup->Show();
+    }
+    if (tutorialTween) {
+        tutorialTween.Kill();
+        if (GameObject* hand = tutorialHand.Get()) {
+            hand->SetActive(false);
+            hand->SetParent(&GamePlayPanelController::Ins->gameObject(), true);
+        }
+        tutorialTween = {};
+    }
+    SoundManager::Ins->PlayAudioClip(2, false);
+    PlayerController::Ins->IsPlaying = false;
+    curLevel->OnWin();
+    DymamicDataManager::Ins->OnLevelComplete(curLevelNum);
+    GamePlayPanelController::Ins->OnWin();
+    if (ParticleSystem* fx = WinEffect.Get()) fx->Play();
+    if (API::Ins)
+        API::Ins->OnLevelCompleteLogEvent(std::to_string(curLevelNum), engine().time().time - StartLevelTime);
+}
+
+void GameManager::OnHintButtonClick() {
+    if (API::Ins) API::Ins->OnUseItemLog("hint", std::to_string(curLevelNum));
+    IsUseHint = true;
+    if (curLevel) curLevel->OnHintButtonClick();
+}
+
+void GameManager::ShowTutorialHand() {
+    if (!tutorialTween) return;
+    if (GameObject* hand = tutorialHand.Get()) hand->SetActive(true);
+    tutorialTween.Play();
+}
+
+void GameManager::HideTutorialHand() {
+    if (!tutorialTween) return;
+    if (GameObject* hand = tutorialHand.Get()) hand->SetActive(false);
+    tutorialTween.Pause();
+}
+
+void GameManager::PlusDrawTime() {
+    drawTime += 1;
+    if (IsUseHint) DrawAfterHintTime += 1;
+}
+
+void GameManager::Vibrate() {
+    if (IsVibrateOn) engine().Service<Device>().Vibrate();
+}
+
+bool GameManager::TurnVibrateOnOff() {
+    IsVibrateOn = !IsVibrateOn;
+    engine().Service<Store>().SetInt(keys::IsVibrateOn, IsVibrateOn ? 1 : 0);
+    return IsVibrateOn;
+}
+
+void GameManager::OnNextButtonClick() {
+    curLevelNum = curLevelNum + 1 > keys::LevelCount ? 1 : curLevelNum + 1;
+    CreateLevel(curLevelNum);
+}
+
+void GameManager::RePlayLevel() { CreateLevel(curLevelNum); }
+
+void GameManager::GoTo6x() {
+    curLevelNum = 109;
+    CreateLevel(109);
+}

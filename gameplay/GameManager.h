@@ -1,0 +1,58 @@
+#pragma once
+// The spine of a level: waits for the stored progress, creates levels, judges a finished
+// stroke by its length, and on a win drives the solved view, stored progress, win panel,
+// sound, particles and rate prompt. Owns the hint, the tutorial hand of level 1, the per-level
+// draw counters and the vibration setting.
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Tween.h"
+
+class LevelController;
+namespace platform {
+class ParticleSystem;
+}
+
+class GameManager : public platform::Component {
+public:
+    static GameManager* Ins;
+
+    platform::Handle<LevelController> curLevel;  // the level now in the scene; empty before the first
+    bool IsVibrateOn = true;
+    int curLevelNum = 1;
+    platform::Handle<platform::GameObject> levelParent;
+    platform::Handle<platform::ParticleSystem> WinEffect;
+    platform::Handle<platform::GameObject> tutorialHand;
+    platform::TweenHandle tutorialTween;  // empty whenever no tutorial runs
+    double StartLevelTime = 0;            // game clock at level creation, seconds
+    int drawTime = 0;
+    bool IsUseHint = false;
+    int DrawAfterHintTime = 0;
+    int numLevelPlay = 0;
+    int numShowRate = 0;
+
+    void CreateLevel(int level);
+    // Judges a finished stroke that stayed on the target; `lineLong` in world units.
+    void CheckWin(float lineLong);
+    void OnWin();
+    void OnHintButtonClick();
+    void ShowTutorialHand();
+    void HideTutorialHand();
+    void PlusDrawTime();
+    void Vibrate();
+    bool TurnVibrateOnOff();
+    void OnNextButtonClick();
+    void RePlayLevel();
+    void GoTo6x();
+
+    platform::Routine WaitLoadData();
+
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void OnDestroy() override;
+    void LoadSettings(const platform::SettingsReader& s) override;
+
+private:
+    void ParkTutorialHand();
+};

@@ -1,0 +1,143 @@
+#include "gameplay/GamePlayPanelController.h"
+
+#include "ads/API.h"
+#include "gameplay/GameManager.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "shell/CanvasManager.h"
+#include "shell/SettingButtonController.h"
+#include "shell/SettingPopupController.h"
+#include "shell/SoundManager.h"
+
+using namespace platform;
+
+GamePlayPanelController* GamePlayPanelController::Ins = nullptr;
+
+namespace {
+// Tween of a graphic's colour alpha, bound to the graphic's object.
+TweenHandle FadeGraphic(Engine& e, Graphic& g, float to, float duration) {
+    Handle<Graphic> h(&g);
+    return e.tweens()
+        .To([h] { return h ? h->color.a : 0.f; },
+            [h](float a) {
+                if (h) h->color.a = a;
+            },
+            to, duration)
+        .SetTarget(&g.gameObject());
+}
+}  // namespace
+
+void GamePlayPanelController::Awake() { Ins = this; }
+
+void GamePlayPanelController::OnDestroy() {
+    if (Ins == this) Ins = nullptr;
+}
+
+void GamePlayPanelController::OnLevelCreate(int num) {
+    if (curLevelText) curLevelText->text = "LEVEL " + std::to_string(num);
+    if (winGroup) winGroup->SetActive(false);
+    if (CanvasGroup* hb = hintButton.Get()) {
+        hb->gameObject().SetActive(true);
+        hb->alpha = 1;
+    }
+}
+
+void GamePlayPanelController::OnHintButtonClick(bool IsButtonClick) {
+    if (IsAnimRuning) return;
+    if (!IsButtonClick) {
+        GameManager::Ins->OnHintButtonClick();
+        if (hintButton) hintButton->gameObject().SetActive(false);
+        return;
+    }
+    SoundManager::Ins->PlayButtonClip();
+    if (!API::Ins) return;
+    Handle<GamePlayPanelController> self(this);
+    API::Ins->ShowRewardedVideo("HintButton", [self](bool earned) {
+        if (!earned || !self) return;
+        GameManager::Ins->OnHintButtonClick();
+        if (self->hintButton) self->hintButton->gameObject().SetActive(false);
+    });
+}
+
+void GamePlayPanelController::OnWin() {
+    engine().log().Info("win");
+    Image* next = nextButton.Get();
+    Image* check = winCheck.Get();
+    if (next) next->color = {1, 1, 1, 0};
+    if (check) {
+        check->color = {1, 1, 1, 0};
+        check->transform().SetLocalScale({7, 7, 7});
+    }
+    if (winGroup) winGroup->SetActive(true);
+    IsAnimRuning = true;
+    auto& tw = engine().tweens();
+    SequenceHandle seq = tw.Sequence();
+    if (next) seq.Insert(0, FadeGraphic(engine(), *next, 1, 0.35f).SetEase(Ease::Linear));
+    if (check) {
+        seq.Insert(0, FadeGraphic(engine(), *check, 1, 0.35f).SetEase(Ease::Linear));
+        seq.Insert(0, DoScale(check->transform(), Vec3{1, 1, 1}, 0.35f).SetEase(Ease::Linear));
+    }
+    if (CanvasGroup* hb = hintButton.Get(); hb && hb->gameObject().ActiveSelf()) {
+        Handle<CanvasGroup> h(hb);
+        TweenHandle fade = tw.To([h] { return h ? h->alpha : 0.f; },
+                                 [h](float a) {
+                                     if (h) h->alpha = a;
+                                 },
+                                 0.f, 0.35f)
+                               .SetEase(Ease::Linear)
+                               .SetTarget(&hb->gameObject())
+                               .OnComplete([h] {
+                                   if (h) h->gameObject().SetActive(false);
+                               });
+        seq.Insert(0, fade);
+    }
+    Handle<GamePlayPanelController> self(this);
+    seq.OnComplete([self] {
+        if (self) self->IsAnimRuning = false;
+    });
+    seq.SetTarget(&gameObject());
+    seq.Play();
+}
+
+void GamePlayPanelController::OnNextButtonClick() {
+    if (IsAnimRuning) return;
+    SoundManager::Ins->PlayButtonClip();
+    if (API::Ins) {
+        Handle<GamePlayPanelController> self(this);
+        API::Ins->ShowAdsInterstitial("NextButton", [self] {
+            if (self) self->RunLevelChange();
+        });
+        return;
+    }
+    RunLevelChange();
+}
+
+void GamePlayPanelController::RunLevelChange() {
+    Image* cover = LevelChangeEffect.Get();
+    if (cover) {
+        cover->gameObject().SetActive(true);
+        SequenceHandle seq = engine().tweens().Sequence();
+        seq.Append(FadeGraphic(engine(), *cover, 1, 0.3f));
+        seq.AppendCallback([] {
+            if (GameManager::Ins) GameManager::Ins->OnNextButtonClick();
+        });
+        seq.Append(FadeGraphic(engine(), *cover, 0, 0.3f));
+        Handle<Image> h(cover);
+        seq.OnComplete([h] {
+            if (h) h->gameObject().SetActive(false);
+        });
+        seq.SetTarget(&gameObject());
+        seq.Play();
+    } else {
+        GameManager::Ins->OnNextButtonClick();
+    }
+    if (settingButton) settingButton->OnNextLevel();
+}
+
+void GamePlayPanelController::OnSettingButtonClick() {
+    if (IsAnimRuning) return;
+    SoundManager::Ins->PlayButtonClip();
+    CanvasManager::Ins->settingPopup->Show();
+}

@@ -1,0 +1,107 @@
+#include "gameplay/PlayerController.h"
+
+#include "gameplay/GameManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Settings.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/ui/EventSystem.h"
+#include "shell/SoundManager.h"
+
+using namespace platform;
+
+PlayerController* PlayerController::Ins = nullptr;
+
+void PlayerController::Awake() { Ins = this; }
+
+void PlayerController::OnDestroy() {
+    if (Ins == this) Ins = nullptr;
+}
+
+void PlayerController::LoadSettings(const SettingsReader& s) { s.ComponentRef("line", line); }
+
+void PlayerController::Start() { raycastMask = engine().layers().GetMask({"DrawCollider"}); }
+
+void PlayerController::OnNewLevel() {
+    IsClear = false;
+    IsTouched = false;
+    if (line) line->SetPositionCount(0);
+    lineLong = 0;
+    IsPlaying = true;
+    IsWin = false;
+}
+
+bool PlayerController::OnTarget(Vec3 p) {
+    return engine().Service<Physics2D>().Raycast({p.x, p.y}, {0, 0}, 10.f, raycastMask) != nullptr;
+}
+
+Vec3 PlayerController::ToWorld(Vec2 screen) {
+    Camera* cam = Camera::Main(engine());
+    Vec3 w = cam ? cam->ScreenToWorldPoint({screen.x, screen.y, 0}) : Vec3{screen.x, screen.y, 0};
+    return {w.x, w.y, 0};
+}
+
+void PlayerController::Update() {
+    auto& input = engine().Service<Input>();
+    if (!IsPlaying || input.TouchCount() == 0) return;
+    const Touch& touch = input.GetTouch(0);
+    LineRenderer* ln = line.Get();
+    if (!ln) return;
+    switch (touch.phase) {
+        case TouchPhase::Began: {
+            if (engine().Service<EventSystem>().IsPointerOverGameObject(touch.fingerId)) return;
+            GameManager::Ins->PlusDrawTime();
+            IsTouched = true;
+            const Vec3 p = ToWorld(touch.position);
+            GameManager::Ins->HideTutorialHand();
+            ln->SetPositionCount(2);
+            ln->SetPosition(0, p);
+            ln->SetPosition(1, p);
+            IsClear = OnTarget(p);
+            break;
+        }
+        case TouchPhase::Moved: {
+            if (!IsTouched) return;
+            SoundManager::Ins->PlayDrawClip();
+            const Vec3 p = ToWorld(touch.position);
+            const Vec3 last = ln->GetPosition(ln->PositionCount() - 1);
+            if ((p - last).SqrLength() < 1e-10f) return;
+            lineLong += Distance(last, p);
+            ln->SetPositionCount(ln->PositionCount() + 1);
+            ln->SetPosition(ln->PositionCount() - 1, p);
+            if (IsClear) IsClear = OnTarget(p);
+            break;
+        }
+        case TouchPhase::Ended: {
+            if (!IsTouched) return;
+            SoundManager::Ins->StopDrawClip();
+            IsTouched = false;
+            ln->SetPositionCount(0);
+            if (IsClear && !IsWin) {
+                GameManager::Ins->CheckWin(lineLong);
+            } else {
+                GameManager::Ins->ShowTutorialHand();
+                GameManager::Ins->Vibrate();
+                SoundManager::Ins->PlayAudioClip(1, false);
+            }
+            lineLong = 0;
+            IsClear = false;
+            break;
+        }
+        case TouchPhase::Canceled: {
+            // The system took the touch away: drop the stroke quietly so the next one starts
+            // from zero instead of inheriting this one's line and length.
+            if (!IsTouched) return;
+            SoundManager::Ins->StopDrawClip();
+            IsTouched = false;
+            ln->SetPositionCount(0);
+            lineLong = 0;
+            IsClear = false;
+            break;
+        }
+        case TouchPhase::Stationary:
+            break;
+    }
+}

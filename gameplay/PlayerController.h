@@ -1,0 +1,43 @@
+#pragma once
+// Turns the first finger into a stroke: draws it as a line, adds up its length, tests every
+// point against the level's target ("DrawCollider" layer) and, at the lift, hands the length
+// to GameManager::CheckWin or gives the failure feedback itself.
+//
+//   touch phase           | IsTouched | effect
+//   ----------------------+-----------+--------------------------------------------------
+//   began, over interface |     -     | nothing (the touch never starts a stroke)
+//   began                 |  -> set   | count, hide hand, line = 2 copies of the point
+//   moved                 |    set    | draw sound; append when moved >= 0.00001 units
+//   ended                 |  -> clear | line erased; judged (CheckWin) or failure feedback
+//   canceled              |  -> clear | line erased, stroke dropped without feedback
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+class LineRenderer;
+}
+
+class PlayerController : public platform::Component {
+public:
+    static PlayerController* Ins;
+
+    bool IsClear = false;  // every point so far lies on the target
+    platform::Handle<platform::LineRenderer> line;
+    bool IsTouched = false;
+    int raycastMask = 0;
+    float lineLong = 0;  // world units
+    bool IsPlaying = false;
+    bool IsWin = false;
+
+    void OnNewLevel();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void LoadSettings(const platform::SettingsReader& s) override;
+
+private:
+    bool OnTarget(platform::Vec3 p);
+    platform::Vec3 ToWorld(platform::Vec2 screen);
+};

@@ -1,0 +1,55 @@
+#include "shell/SettingPopupController.h"
+
+#include "gameplay/GameManager.h"
+#include "platform/ui/Toggle.h"
+#include "shell/PopupTween.h"
+#include "shell/SoundManager.h"
+
+using namespace platform;
+
+void SettingPopupController::Show() {
+    IsAnimRuning = true;
+    GameObject* b = box.Get();
+    if (!b) return;
+    b->transform().SetLocalScale({0, 0, 0});
+    gameObject().SetActive(true);
+    // The toggles show the settings in force, whoever changed them last.
+    if (vibrateToggle && GameManager::Ins) vibrateToggle->SetIsOnWithoutNotify(GameManager::Ins->IsVibrateOn);
+    if (sfxToggle && SoundManager::Ins) sfxToggle->SetIsOnWithoutNotify(SoundManager::Ins->IsSFXOn);
+    if (musicToggle && SoundManager::Ins) musicToggle->SetIsOnWithoutNotify(SoundManager::Ins->IsMusicOn);
+    Handle<SettingPopupController> self(this);
+    ScalePopupBox(b->transform(), 1.3f, [self] {
+        if (self) self->IsAnimRuning = false;
+    });
+}
+
+// Each toggle flips its setting through the owner of that setting, so the popup and the
+// settings menu always agree.
+void SettingPopupController::OnVibrateToggle(bool IsOn) {
+    SoundManager::Ins->PlayButtonClip();
+    if (GameManager::Ins && GameManager::Ins->IsVibrateOn != IsOn) GameManager::Ins->TurnVibrateOnOff();
+}
+
+void SettingPopupController::OnSFXToggle(bool IsOn) {
+    SoundManager::Ins->PlayButtonClip();
+    if (SoundManager::Ins->IsSFXOn != IsOn) SoundManager::Ins->TurnOnOffSFX();
+}
+
+void SettingPopupController::OnMusicToggle(bool IsOn) {
+    SoundManager::Ins->PlayButtonClip();
+    if (SoundManager::Ins->IsMusicOn != IsOn) SoundManager::Ins->TurnOnOffMusic();
+}
+
+void SettingPopupController::OnCloseButtonClick() {
+    if (IsAnimRuning) return;
+    SoundManager::Ins->PlayButtonClip();
+    IsAnimRuning = true;
+    GameObject* b = box.Get();
+    if (!b) return;
+    Handle<SettingPopupController> self(this);
+    ScalePopupBox(b->transform(), 0.f, [self] {
+        if (!self) return;
+        self->IsAnimRuning = false;
+        self->gameObject().SetActive(false);
+    });
+}

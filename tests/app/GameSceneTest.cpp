@@ -1,0 +1,479 @@
+// The assembled game scene, driven headless by touches at screen positions and frame steps.
+#include <gtest/gtest.h>
+
+#include "GameFixture.h"
+#include "gameplay/DymamicDataManager.h"
+#include "gameplay/GameKeys.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GamePlayPanelController.h"
+#include "gameplay/LevelController.h"
+#include "gameplay/PlayerController.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/backends/sqlite/SqliteStore.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/services/Device.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "shell/CanvasManager.h"
+#include "shell/RatePopupController.h"
+#include "shell/SettingButtonController.h"
+#include "shell/SettingPopupController.h"
+#include "shell/SoundManager.h"
+
+using namespace platform;
+
+namespace {
+std::unique_ptr<Store> StoreAt(int level) {
+    auto s = std::make_unique<MemoryStore>();
+    s->SetInt(keys::CurLevel, level);
+    return s;
+}
+
+int FailSoundsPlaying() {
+    int n = 0;
+    for (auto& h : SoundManager::Ins->sfxSource)
+        if (h && h->IsPlaying() && h->clip == SoundManager::Ins->sfxClip[1]) ++n;
+    return n;
+}
+
+LevelController& Level() { return *GameManager::Ins->curLevel; }
+}  // namespace
+
+TEST(StrokeJudging, StrokesOnTheTargetAreJudgedByLength) {
+    // Level 2 is shown at 1.2: the full stroke is 2.4 world units; bounds [1.8, 3.0].
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, float>> path;  // level units
+        bool wins;
+    };
+    const std::vector<Case> cases = {
+        {"full stroke", {{-1, 0}, {-0.5f, 0}, {0, 0}, {0.5f, 0}, {1, 0}}, true},
+        {"reversed", {{1, 0}, {0, 0.1f}, {-1, 0}}, true},
+        {"starts off the target", {{-1, 0.5f}, {-1, 0}, {0, 0}, {1, 0}}, false},
+        {"leaves and comes back", {{-1, 0}, {-0.3f, 0}, {0, 0.6f}, {0.3f, 0}, {1, 0}}, false},
+        {"too short", {{-0.5f, 0}, {0.5f, 0}}, false},
+        {"a little over", {{-1.25f, 0}, {1.25f, 0}, {1.2f, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFixture f(StoreAt(2));
+        ASSERT_TRUE(f.Start());
+        auto& device = f.engine().Service<Device>();
+        std::vector<Vec2> screen;
+        for (auto [x, y] : c.path) screen.push_back(f.ScreenOf(x, y));
+        f.d.Drag(screen);
+        EXPECT_EQ(PlayerController::Ins->IsWin, c.wins);
+        EXPECT_EQ(PlayerController::Ins->line->PositionCount(), 0);  // erased at the lift in every case
+        EXPECT_EQ(GameManager::Ins->drawTime, 1);
+        EXPECT_EQ(device.vibrateCount, c.wins ? 0 : 1);
+        EXPECT_EQ(FailSoundsPlaying(), c.wins ? 0 : 1);
+    }
+}
+
+TEST(StrokeJudging, LengthBoundsAreInclusiveWithSlackOnlyBelow) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    const float min = Level().minLength, max = Level().maxLength;
+    struct Case {
+        float length;
+        bool wins;
+    };
+    for (Case c : {Case{0, false}, Case{min * 0.75f, true}, Case{std::nextafter(min * 0.75f, 0.f), false},
+                   Case{max, true}, Case{max * 1.01f, false}}) {
+        SCOPED_TRACE(c.length);
+        GameManager::Ins->CreateLevel(2);
+        f.d.Step();
+        GameManager::Ins->CheckWin(c.length);
+        EXPECT_EQ(PlayerController::Ins->IsWin, c.wins);
+    }
+    EXPECT_TRUE(f.d.log().HasLine("lineLong0"));
+}
+
+TEST(StrokeJudging, TapAndRestingFingerAddNothing) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    const Vec2 p = f.ScreenOf(0, 0);
+    f.d.TouchDown(p.x, p.y);
+    f.d.Step(5);  // resting
+    EXPECT_EQ(PlayerController::Ins->line->PositionCount(), 2);
+    EXPECT_EQ(PlayerController::Ins->lineLong, 0);
+    f.d.TouchUp(p.x, p.y);
+    f.d.Step();
+    EXPECT_FALSE(PlayerController::Ins->IsWin);
+    EXPECT_TRUE(f.d.log().HasLine("lineLong0"));
+    EXPECT_EQ(f.engine().Service<Device>().vibrateCount, 1);
+}
+
+TEST(StrokeJudging, VibrationOffStillPlaysFailureSound) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    GameManager::Ins->TurnVibrateOnOff();
+    f.Stroke(-0.2f, 0.2f);
+    EXPECT_EQ(f.engine().Service<Device>().vibrateCount, 0);
+    EXPECT_EQ(FailSoundsPlaying(), 1);
+    EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::IsVibrateOn, -1), 0);
+}
+
+TEST(StrokeJudging, TouchOnPanelButtonDrawsNothing) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    const Vec2 b = f.UiCenter("GamePlayPanel/SettingPopupButton");
+    const Vec2 target = f.ScreenOf(0, 0);
+    f.d.Drag({b, {b.x, b.y - 200}, target});
+    EXPECT_EQ(GameManager::Ins->drawTime, 0);
+    EXPECT_FALSE(PlayerController::Ins->IsTouched);
+    EXPECT_EQ(f.engine().Service<Device>().vibrateCount, 0);
+}
+
+TEST(StrokeJudging, CancelledTouchDropsTheStrokeQuietly) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    const Vec2 a = f.ScreenOf(-1, 0), b = f.ScreenOf(0.9f, 0);
+    f.d.TouchDown(a.x, a.y);
+    f.d.Step();
+    f.d.TouchMove(b.x, b.y);
+    f.d.Step();
+    f.d.TouchCancel();
+    f.d.Step();
+    EXPECT_FALSE(PlayerController::Ins->IsTouched);
+    EXPECT_EQ(PlayerController::Ins->lineLong, 0);
+    EXPECT_EQ(PlayerController::Ins->line->PositionCount(), 0);
+    EXPECT_EQ(f.engine().Service<Device>().vibrateCount, 0);
+    EXPECT_EQ(FailSoundsPlaying(), 0);
+    // The next stroke starts from zero: a short one fails instead of adding up to a win.
+    f.Stroke(0.1f, 0.8f);
+    EXPECT_FALSE(PlayerController::Ins->IsWin);
+}
+
+TEST(WinFlow, WinShowsSolvedStoresNextAndRunsSequence) {
+    GameFixture f(StoreAt(109));
+    ASSERT_TRUE(f.Start());
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    EXPECT_FALSE(PlayerController::Ins->IsPlaying);
+    EXPECT_FALSE(Level().gameObject().Child(0)->ActiveSelf());
+    EXPECT_TRUE(Level().gameObject().Child(1)->ActiveSelf());
+    EXPECT_FALSE(Level().hintParent->ActiveSelf());
+    EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::CurLevel), 110);
+    EXPECT_TRUE(f.d.log().HasLine("win"));
+    EXPECT_TRUE(f.d.log().HasLine("Curlevel: 110"));
+    auto* panel = GamePlayPanelController::Ins;
+    EXPECT_TRUE(panel->winGroup->ActiveSelf());
+    EXPECT_TRUE(panel->IsAnimRuning);
+    EXPECT_FLOAT_EQ(panel->winCheck->transform().LocalScale().x, 7);
+    EXPECT_EQ(SoundManager::Ins->sfxSource.size(), 4u);
+
+    // Buttons are ignored during the 0.35 s sequence (21 frames).
+    f.TapUi("GamePlayPanel/WinGroup/NextButton");  // 2 frames
+    EXPECT_EQ(GameManager::Ins->curLevelNum, 109);
+    EXPECT_FALSE(panel->LevelChangeEffect->gameObject().ActiveSelf());
+    f.d.Step(18);
+    EXPECT_TRUE(panel->IsAnimRuning);
+    f.d.Step();
+    EXPECT_FALSE(panel->IsAnimRuning);
+    EXPECT_FLOAT_EQ(panel->winCheck->transform().LocalScale().x, 1);
+    EXPECT_FLOAT_EQ(panel->nextButton->color.a, 1);
+    EXPECT_FALSE(panel->hintButton->gameObject().ActiveSelf());
+
+    // Next: the cover fades in over 0.3 s, the next level is created at the midpoint.
+    f.TapUi("GamePlayPanel/WinGroup/NextButton");
+    Image* cover = panel->LevelChangeEffect.Get();
+    EXPECT_TRUE(cover->gameObject().ActiveSelf());
+    f.d.Step(17);
+    EXPECT_EQ(GameManager::Ins->curLevelNum, 109);
+    EXPECT_LT(cover->color.a, 1);
+    f.d.Step();
+    EXPECT_EQ(GameManager::Ins->curLevelNum, 110);
+    EXPECT_FLOAT_EQ(cover->color.a, 1);
+    EXPECT_FALSE(panel->winGroup->ActiveSelf());
+    f.d.Step(18);
+    EXPECT_FALSE(cover->gameObject().ActiveSelf());
+}
+
+TEST(WinFlow, LastLevelWrapsToFirst) {
+    GameFixture f(StoreAt(165));
+    ASSERT_TRUE(f.Start());
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::CurLevel), 1);
+    f.d.StepSeconds(0.4);
+    f.TapUi("GamePlayPanel/WinGroup/NextButton");
+    f.d.StepSeconds(0.7);
+    EXPECT_EQ(GameManager::Ins->curLevelNum, 1);
+    EXPECT_TRUE(GameManager::Ins->tutorialTween.IsActive());
+}
+
+TEST(WinFlow, LevelsBelowSeventyAreEnlarged) {
+    for (int n : {69, 70}) {
+        SCOPED_TRACE(n);
+        GameFixture f(StoreAt(n));
+        ASSERT_TRUE(f.Start());
+        EXPECT_FLOAT_EQ(Level().transform().LocalScale().x, n < 70 ? 1.2f : 1.f);
+        // Bounds hold for the picture as drawn: the full stroke wins at either scale.
+        f.Stroke(-1, 1);
+        EXPECT_TRUE(PlayerController::Ins->IsWin);
+    }
+}
+
+TEST(Tutorial, LevelOneShowsHintAndLoopingHand) {
+    GameFixture f(StoreAt(1));
+    ASSERT_TRUE(f.Start());
+    GameManager* gm = GameManager::Ins;
+    EXPECT_TRUE(Level().hintParent->ActiveSelf());
+    EXPECT_TRUE(gm->IsUseHint);
+    EXPECT_FALSE(GamePlayPanelController::Ins->hintButton->gameObject().ActiveSelf());
+    GameObject* hand = gm->tutorialHand.Get();
+    ASSERT_TRUE(hand);
+    EXPECT_TRUE(hand->ActiveSelf());
+    EXPECT_EQ(hand->Parent(), Level().hintParent.Get());
+    ASSERT_TRUE(gm->tutorialTween.IsActive());
+    // The hand starts at the line's end and loops.
+    f.d.StepSeconds(0.5);
+    const Vec3 p1 = hand->transform().LocalPosition();
+    f.d.StepSeconds(2.0);
+    EXPECT_NEAR(hand->transform().LocalPosition().x, p1.x, 0.02f);
+
+    const Vec2 a = f.ScreenOf(-0.2f, 0);
+    f.d.TouchDown(a.x, a.y);
+    f.d.Step();
+    EXPECT_FALSE(hand->ActiveSelf());
+    EXPECT_FALSE(gm->tutorialTween.IsPlaying());
+    f.d.TouchUp(a.x, a.y);
+    f.d.Step();
+    EXPECT_TRUE(hand->ActiveSelf());
+    EXPECT_TRUE(gm->tutorialTween.IsPlaying());
+
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    EXPECT_FALSE(gm->tutorialTween);
+    EXPECT_FALSE(hand->ActiveSelf());
+    EXPECT_EQ(hand->Parent(), &GamePlayPanelController::Ins->gameObject());
+}
+
+TEST(Tutorial, JumpAwayFromLevelOneKeepsTheHand) {
+    GameFixture f(StoreAt(1));
+    ASSERT_TRUE(f.Start());
+    Handle<GameObject> hand = GameManager::Ins->tutorialHand;
+    GameManager::Ins->GoTo6x();
+    f.d.Step(2);
+    ASSERT_TRUE(hand);
+    EXPECT_FALSE(hand->ActiveSelf());
+    EXPECT_EQ(GameManager::Ins->curLevelNum, 109);
+    EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::CurLevel), 1);  // a jump stores nothing
+    GameManager::Ins->CreateLevel(1);
+    f.d.Step();
+    EXPECT_TRUE(hand->ActiveSelf());
+    EXPECT_TRUE(GameManager::Ins->tutorialTween.IsActive());
+}
+
+TEST(RatePrompt, OpensAtFourthAndEighthWinOnly) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    RatePopupController* rate = CanvasManager::Ins->ratePopup.Get();
+    std::vector<int> shownAt;
+    for (int win = 1; win <= 13; ++win) {
+        GameManager::Ins->RePlayLevel();
+        f.d.Step();
+        f.Stroke(-1, 1);
+        ASSERT_TRUE(PlayerController::Ins->IsWin);
+        if (rate->gameObject().ActiveSelf()) {
+            shownAt.push_back(win);
+            f.d.StepSeconds(0.35);
+            f.TapUi("RatePopup/Box/NotNowButton");
+            f.d.StepSeconds(0.35);
+            EXPECT_FALSE(rate->gameObject().ActiveSelf());
+        }
+    }
+    EXPECT_EQ(shownAt, (std::vector<int>{4, 8}));
+    EXPECT_FALSE(f.engine().Service<Store>().HasKey(keys::IsRate));  // not now stores nothing
+}
+
+TEST(RatePrompt, RateAndNeverEndPromptingForGood) {
+    for (const char* button : {"RatePopup/Box/RateButton", "RatePopup/Box/NeverButton"}) {
+        SCOPED_TRACE(button);
+        GameFixture f(StoreAt(2));
+        ASSERT_TRUE(f.Start());
+        CanvasManager::Ins->ShowRate();
+        f.TapUi(button);  // during the opening: ignored
+        EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::IsRate), 0);
+        f.d.StepSeconds(0.3);
+        f.TapUi(button);
+        EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::IsRate), 1);
+        EXPECT_TRUE(DymamicDataManager::Ins->IsRate);
+        for (int win = 0; win < 8; ++win) {
+            GameManager::Ins->RePlayLevel();
+            f.d.Step();
+            GameManager::Ins->CheckWin(Level().minLength);
+        }
+        f.d.Step();
+        EXPECT_EQ(GameManager::Ins->numShowRate, 0);
+    }
+}
+
+TEST(SettingsMenu, OpensAndClosesOnTimeAndFoldsItself) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    auto* menu = f.Ui("GamePlayPanel/SettingButton")->GetComponent<SettingButtonController>();
+    auto y = [&](const char* name) {
+        return f.Ui(std::string("GamePlayPanel/SettingButton/ButtonsParent/") + name)->GetComponent<RectTransform>()->anchoredPosition.y;
+    };
+    f.TapUi("GamePlayPanel/SettingButton");  // click lands on the second frame
+    EXPECT_TRUE(menu->IsOut);
+    EXPECT_TRUE(menu->IsAnimationRuning);
+    EXPECT_TRUE(menu->buttonsParent->ActiveSelf());
+    const bool sfxBefore = SoundManager::Ins->IsSFXOn;
+    f.TapUi("GamePlayPanel/SettingButton/ButtonsParent/SFXButton");  // ignored while opening
+    EXPECT_EQ(SoundManager::Ins->IsSFXOn, sfxBefore);
+    f.d.Step(29 - 2);  // 0.486 s is 29.16 frames: all three arrive in frame 30
+    EXPECT_TRUE(menu->IsAnimationRuning);
+    f.d.Step();
+    EXPECT_FALSE(menu->IsAnimationRuning);
+    EXPECT_FLOAT_EQ(y("VibrateButton"), -174);
+    EXPECT_FLOAT_EQ(y("SFXButton"), -278);
+    EXPECT_FLOAT_EQ(y("MusicButton"), -382);
+
+    f.TapUi("GamePlayPanel/SettingButton/ButtonsParent/SFXButton");
+    EXPECT_EQ(SoundManager::Ins->IsSFXOn, !sfxBefore);
+    EXPECT_EQ(menu->SFXButtonImg->sprite, menu->SFXButtonSprites[SoundManager::Ins->IsSFXOn ? 0 : 1]);
+
+    f.d.StepSeconds(3.0 - 2.0 / 60);  // the auto-close starts 3 s after opening finished
+    EXPECT_FALSE(menu->IsOut);
+    EXPECT_TRUE(menu->IsAnimationRuning);
+    f.d.StepSeconds(0.4);
+    EXPECT_FALSE(menu->IsAnimationRuning);
+    EXPECT_FALSE(menu->buttonsParent->ActiveSelf());
+    EXPECT_FLOAT_EQ(y("MusicButton"), 0);
+}
+
+TEST(SettingsMenu, BounceAlwaysAndFoldOnNextLevel) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    auto* menu = f.Ui("GamePlayPanel/SettingButton")->GetComponent<SettingButtonController>();
+    menu->OnSettingClick(true);
+    f.d.Step();
+    menu->OnSettingClick(true);  // during the opening: bounces, nothing else
+    f.d.Step();
+    EXPECT_LT(menu->transform().LocalScale().x, 0.95f);
+    EXPECT_TRUE(menu->IsOut);
+    f.d.StepSeconds(0.5);
+    EXPECT_FLOAT_EQ(menu->transform().LocalScale().x, 1);
+    menu->OnNextLevel();
+    EXPECT_FALSE(menu->IsOut);
+    f.d.StepSeconds(0.4);
+    EXPECT_FALSE(menu->buttonsParent->ActiveSelf());
+}
+
+TEST(SettingsMenu, IconsFollowStoredSettings) {
+    auto store = StoreAt(2);
+    store->SetInt(keys::IsMusicOn, 0);
+    store->SetInt(keys::IsVibrateOn, 2);  // anything but 1 is off
+    GameFixture f(std::move(store));
+    ASSERT_TRUE(f.Start());
+    auto* menu = f.Ui("GamePlayPanel/SettingButton")->GetComponent<SettingButtonController>();
+    menu->OnSettingClick(false);
+    EXPECT_EQ(menu->MusicButtonImg->sprite, menu->MusicButtonSprites[1]);
+    EXPECT_EQ(menu->VibrateButtonImg->sprite, menu->VibrateButtonSprites[1]);
+    EXPECT_EQ(menu->SFXButtonImg->sprite, menu->SFXButtonSprites[0]);
+}
+
+TEST(SettingsPopup, OpensToOnePointThreeAndGuardsItsAnimations) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    SettingPopupController* popup = CanvasManager::Ins->settingPopup.Get();
+    f.d.PressBack();  // hidden: nothing
+    f.d.Step();
+    EXPECT_FALSE(popup->gameObject().ActiveSelf());
+    f.TapUi("GamePlayPanel/SettingPopupButton");
+    EXPECT_TRUE(popup->gameObject().ActiveSelf());
+    EXPECT_TRUE(popup->IsAnimRuning);
+    f.d.PressBack();  // during the opening: ignored
+    f.d.Step();
+    f.TapUi("SettingPopup/Box/CloseButton");
+    f.d.StepSeconds(0.3);
+    EXPECT_FALSE(popup->IsAnimRuning);
+    EXPECT_FLOAT_EQ(popup->box->transform().LocalScale().x, 1.3f);
+    f.d.PressBack();
+    f.d.Step();
+    EXPECT_TRUE(popup->IsAnimRuning);
+    f.d.StepSeconds(0.3);
+    EXPECT_FALSE(popup->gameObject().ActiveSelf());
+    EXPECT_FLOAT_EQ(popup->box->transform().LocalScale().x, 0);
+}
+
+TEST(SettingsPopup, TogglesFlipTheStoredSettings) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    CanvasManager::Ins->settingPopup->Show();
+    f.d.StepSeconds(0.3);
+    f.TapUi("SettingPopup/Box/Music/Switch");
+    EXPECT_FALSE(SoundManager::Ins->IsMusicOn);
+    EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::IsMusicOn, -1), 0);
+}
+
+TEST(Sound, PoolReuseAndOverflowSource) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    SoundManager* sm = SoundManager::Ins;
+    AudioSource* first = sm->PlayAudioClip(2, false);
+    EXPECT_EQ(first, sm->sfxSource[0].Get());
+    EXPECT_EQ(sm->PlayAudioClip(2, false), sm->sfxSource[1].Get());
+    f.d.StepSeconds(0.9);  // both finished: the first idle source again
+    EXPECT_EQ(sm->PlayAudioClip(0, false), sm->sfxSource[0].Get());
+    for (int i = 1; i < 4; ++i) sm->PlayAudioClip(2, true);
+    AudioSource* extra = sm->PlayAudioClip(1, false);
+    EXPECT_EQ(extra->gameObject().Name(), "SoundManager");
+    EXPECT_FALSE(extra->playOnAwake);
+    ASSERT_NE(extra->outputAudioMixerGroup, nullptr);
+    EXPECT_EQ(extra->outputAudioMixerGroup->name, "SFX");
+    EXPECT_EQ(sm->sfxSource.size(), 4u);
+}
+
+TEST(Sound, MixerLevelsFollowSettings) {
+    struct Case {
+        int storedMusic, storedSfx;
+        float music, sfx;
+    };
+    for (Case c : {Case{1, 1, -10, 0}, Case{0, 1, -80, 0}, Case{2, 2, -80, -80}}) {
+        SCOPED_TRACE(c.storedMusic);
+        auto store = StoreAt(2);
+        store->SetInt(keys::IsMusicOn, c.storedMusic);
+        store->SetInt(keys::IsSFXOn, c.storedSfx);
+        GameFixture f(std::move(store));
+        ASSERT_TRUE(f.Start());
+        float music = 1, sfx = 1;
+        SoundManager::Ins->mainMix->GetFloat("MusicVol", music);
+        SoundManager::Ins->mainMix->GetFloat("SFXVol", sfx);
+        EXPECT_EQ(music, c.music);
+        EXPECT_EQ(sfx, c.sfx);
+        const bool musicOn = SoundManager::Ins->TurnOnOffMusic();
+        EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::IsMusicOn), musicOn ? 1 : 0);
+        SoundManager::Ins->mainMix->GetFloat("MusicVol", music);
+        EXPECT_EQ(music, musicOn ? -10 : -80);
+    }
+}
+
+TEST(Progress, SurvivesARestartAndBadValuesReadAsOne) {
+    const auto file = std::filesystem::temp_directory_path() / ("lastline-progress-" + std::to_string(getpid()) + ".db");
+    std::filesystem::remove(file);
+    {
+        auto store = SqliteStore::Open(file, nullptr);
+        store->SetInt(keys::CurLevel, 109);
+        GameFixture f(std::move(store));
+        ASSERT_TRUE(f.Start());
+        f.Stroke(-1, 1);
+        ASSERT_TRUE(PlayerController::Ins->IsWin);
+    }
+    {
+        GameFixture f(SqliteStore::Open(file, nullptr));
+        ASSERT_TRUE(f.Start());
+        EXPECT_EQ(GameManager::Ins->curLevelNum, 110);
+    }
+    for (int bad : {0, 166, -3}) {
+        GameFixture f(StoreAt(bad));
+        ASSERT_TRUE(f.Start());
+        EXPECT_EQ(GameManager::Ins->curLevelNum, 1);
+    }
+    std::filesystem::remove(file);
+}
