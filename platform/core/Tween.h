@@ -18,15 +18,18 @@
 //   clock                       | game time (frozen at time scale 0); SetUpdate(true): real time
 //   loops                       | Restart jumps back to the start value, Yoyo runs back,
 //                               | Incremental moves on by (end - start); -1 never completes
-//   Kill() / Kill(true)         | dies without callbacks / jumps to the end, fires OnComplete
+//   duration 0                  | lands on the end value at its first advance (not at once)
+//   Kill() / Kill(true)         | dies without callbacks / jumps to the end (a forever tween:
+//                               | of the current loop), fires OnUpdate and OnComplete
 //   target destroyed            | dies silently in the next step (no callbacks)
 //   default ease                | OutQuad for tweens; sequences run their parts on a linear clock
 //
 // A sequence places parts on its own timeline: Append after everything so far, Join at the start
 // of the previous Append, Insert at an absolute time, callbacks likewise. A tween placed in a
 // sequence is driven only by the sequence, on the sequence's clock. When a step crosses several
-// times of a sequence, part starts, part ends and callbacks run in time order (ties in the order
-// the parts were added); the sequence completes when its last part ends. Parts are added before
+// times of a sequence, part starts, part ends and callbacks run in time order (at one time, in
+// order of the parts' start times, then in the order they were added); the sequence completes
+// when its last part ends. Parts are added before
 // the sequence first advances, and a part's timing (duration, delay, loops) is taken when it is
 // added. Pause, Play and Restart of a part do nothing: it follows its sequence. Sequences loop
 // with Restart only.
