@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/backends/desktop/AtomicFile.h"
+#include "platform/backends/desktop/DesktopNotifications.h"
+#include "platform/backends/headless/HeadlessDriver.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the fake desktop saw; owned by the test, outliving the backend.
+struct Screen {
+    std::vector<std::pair<int, std::string>> shown;  // id, message
+    int closes = 0;
+    std::string failNext;  // reported once by the next Show
+};
+
+class FakePresenter : public NotificationPresenter {
+public:
+    explicit FakePresenter(Screen& s) : s_(s) {}
+    void Show(int id, const std::string&, const std::string& message, const NotificationOptions&) override {
+        if (!s_.failNext.empty()) error_ = std::exchange(s_.failNext, {});
+        s_.shown.push_back({id, message});
+    }
+    void CloseShown() override { ++s_.closes; }
+    std::string TakeError() override { return std::exchange(error_, {}); }
+
+private:
+    Screen& s_;
+    std::string error_;
+};
+
+class DesktopNotificationsTest : public ::testing::Test {
+protected:
+    DesktopNotificationsTest() {
+        static int n = 0;
+        dir = fs::temp_directory_path() / ("lastline-notify-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+        fs::create_directories(dir);
+    }
+    ~DesktopNotificationsTest() override {
+        backend = nullptr;
+        driver.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // A fresh run of the game at wall-clock time `now`, with the schedule in `folder`.
+    DesktopNotifications& Run(DateTime now, std::optional<fs::path> folder = std::nullopt) {
+        backend = nullptr;
+        driver.reset();
+        driver = std::make_unique<HeadlessDriver>();
+        driver->engine().Service<WallClock>().SetNow(now);
+        backend = &static_cast<DesktopNotifications&>(driver->engine().SetService<LocalNotifications>(
+            std::make_unique<DesktopNotifications>(driver->engine(), folder.value_or(dir), std::make_unique<FakePresenter>(screen))));
+        return *backend;
+    }
+    nlohmann::json File() const {
+        std::ifstream in(dir / "notifications.json");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return nlohmann::json::parse(ss.str());
+    }
+    std::vector<int> FileIds() const {
+        std::vector<int> ids;
+        const nlohmann::json file = File();
+        for (const auto& p : file["pending"]) ids.push_back(p["id"].get<int>());
+        return ids;
+    }
+    int LogLines(LogLevel level) const {
+        int n = 0;
+        for (const auto& l : driver->CapturedLog()) n += l.level == level;
+        return n;
+    }
+    bool OnlyScheduleFileInFolder() const {
+        for (const auto& f : fs::directory_iterator(dir))
+            if (f.path().filename() != "notifications.json") return false;
+        return true;
+    }
+
+    const DateTime t0 = DateTime::FromUtcTicks(1'800'000'000LL * DateTime::TicksPerSecond);
+    fs::path dir;
+    Screen screen;
+    std::unique_ptr<HeadlessDriver> driver;
+    DesktopNotifications* backend = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DesktopNotificationsTest, ScheduleSurvivesARestartWithOneEntryPerId) {
+    NotificationOptions loud;
+    loud.soundName = "chime";
+    loud.actions = {{"play", "Play"}};
+    auto& first = Run(t0);
+    first.SendNotification(1, 3600, "Last Line", "later", {});
+    first.SendNotification(2, 60, "Last Line", "soon", loud);
+    first.SendNotification(1, 7200, "Last Line", "replaced", {});
+    first.CancelNotification(3);  // unknown: nothing changes
+    EXPECT_EQ(FileIds(), (std::vector<int>{2, 1}));
+    EXPECT_TRUE(OnlyScheduleFileInFolder());
+
+    auto& second = Run(t0.AddSeconds(30));
+    const auto& pending = second.PendingNotifications();
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[0].id, 2);
+    EXPECT_EQ(pending[0].due, t0.AddSeconds(60));
+    EXPECT_EQ(pending[0].options, loud);
+    EXPECT_EQ(pending[1].message, "replaced");
+    EXPECT_EQ(pending[1].due, t0.AddSeconds(7200));
+    second.CancelNotification(2);
+    EXPECT_EQ(FileIds(), std::vector<int>{1});
+    EXPECT_EQ(LogLines(LogLevel::Error), 0);
+}
+
+// Frame by frame, on a 60 Hz virtual clock; the wall clock is moved by hand.
+TEST_F(DesktopNotificationsTest, ShowsDueOnesWhileRunningCheckingOncePerSecond) {
+    auto& b = Run(t0);
+    auto& clock = driver->engine().Service<WallClock>();
+    b.SendNotification(0, 0, "t", "now", {});
+    b.SendNotification(1, 5, "t", "in five", {});
+    b.SendNotification(2, -3, "t", "late", {});  // counts as 0
+    driver->Step();  // first check: the two due now, in the order they fall due
+    ASSERT_EQ(screen.shown.size(), 2u);
+    EXPECT_EQ(FileIds(), std::vector<int>{1});
+
+    clock.Advance(5);
+    driver->Step(57);  // still within the second since the last check
+    EXPECT_EQ(screen.shown.size(), 2u);
+    driver->Step(5);
+    ASSERT_EQ(screen.shown.size(), 3u);
+    EXPECT_EQ(screen.shown[2], (std::pair<int, std::string>{1, "in five"}));
+    EXPECT_TRUE(FileIds().empty());
+    driver->StepSeconds(3);
+    EXPECT_EQ(screen.shown.size(), 3u);  // each once
+
+    b.ClearShowedNotifications();
+    EXPECT_EQ(screen.closes, 1);
+}
+
+TEST_F(DesktopNotificationsTest, OnesThatFellDueWhileClosedAreDropped) {
+    Run(t0).SendNotification(0, 10, "t", "missed", {});
+    Run(t0).SendNotification(1, 100000, "t", "ahead", {});
+    auto& b = Run(t0.AddSeconds(3600));
+    driver->Step();
+    EXPECT_TRUE(screen.shown.empty());
+    ASSERT_EQ(b.PendingNotifications().size(), 1u);
+    EXPECT_EQ(b.PendingNotifications()[0].id, 1);
+    EXPECT_EQ(FileIds(), std::vector<int>{1});
+}
+
+TEST_F(DesktopNotificationsTest, BadScheduleFileIsLoggedAndReplacedOnTheNextChange) {
+    const std::string valid = R"({"id":4,"due":"2030-01-01T00:00:00Z","title":"t","message":"m"})";
+    struct Case {
+        std::string text;
+        size_t loaded;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"garbage", 0},
+        {"[]", 0},
+        {R"({"pending":3})", 0},
+        {R"({"pending":[{"id":"x"},)" + valid + "]}", 1},
+        {R"({"pending":[{"id":1,"due":"soon","title":"t","message":"m"},)" + valid + "]}", 1},
+        {R"({"pending":[{"id":1,"due":"2030-01-01T00:00:00Z","title":"t","message":"m","options":{"sound":1}}]})", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(WriteFileAtomically(dir / "notifications.json", c.text));
+        auto& b = Run(t0);
+        EXPECT_EQ(b.PendingNotifications().size(), c.loaded);
+        EXPECT_EQ(LogLines(LogLevel::Error), 1);
+        b.SendNotification(9, 60, "t", "m", {});
+        EXPECT_EQ(FileIds(), (c.loaded ? std::vector<int>{9, 4} : std::vector<int>{9}));
+    }
+}
+
+TEST_F(DesktopNotificationsTest, UnwritableScheduleKeepsTheRunGoing) {
+    // The file's place is taken by a folder: every write fails, the schedule lives on in memory.
+    fs::create_directory(dir / "notifications.json");
+    auto& b = Run(t0);
+    b.SendNotification(0, 0, "t", "m", {});
+    EXPECT_GE(LogLines(LogLevel::Error), 1);
+    EXPECT_TRUE(fs::is_directory(dir / "notifications.json"));
+    EXPECT_TRUE(OnlyScheduleFileInFolder());  // no temporary file left behind
+    driver->Step();
+    EXPECT_EQ(screen.shown.size(), 1u);
+
+    // No data folder at all: one line, memory only.
+    std::ofstream(dir / "plain-file") << "x";
+    auto& lost = Run(t0, dir / "plain-file" / "sub");
+    EXPECT_TRUE(lost.SchedulePath().empty());
+    lost.SendNotification(1, 0, "t", "m", {});
+    driver->Step();
+    EXPECT_EQ(screen.shown.size(), 2u);
+    EXPECT_EQ(LogLines(LogLevel::Error), 1);
+}
+
+TEST_F(DesktopNotificationsTest, UnreachableDesktopIsLoggedOnce) {
+    auto& b = Run(t0);
+    screen.failNext = "no session bus";
+    b.SendNotification(0, 0, "t", "m", {});
+    b.SendNotification(1, 2, "t", "m", {});
+    driver->Step();
+    driver->engine().Service<WallClock>().Advance(2);
+    driver->StepSeconds(2);
+    EXPECT_EQ(driver->log().Texts(), std::vector<std::string>{
+        "notifications: cannot reach the desktop's notification service (no session bus); reminders are not shown"});
+    EXPECT_TRUE(b.PendingNotifications().empty());  // delivered, as far as the schedule goes
+}
+
+// The real libnotify presenter where there is no session bus: it reports once, drops the rest
+// quietly and never blocks or crashes.
+TEST(LibnotifyPresenterTest, WithoutSessionBusFailsQuietlyOnce) {
+    struct Env {
+        const char* name;
+        std::optional<std::string> old;
+    };
+    Env env[] = {{"DBUS_SESSION_BUS_ADDRESS", {}}, {"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}};
+    for (auto& e : env)
+        if (const char* v = std::getenv(e.name)) e.old = v;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lastline-test-bus", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    {
+        auto p = MakeLibnotifyPresenter("Last Line test");
+        p->Show(0, "Last Line", "\u2B50 hello \u2B50", {});
+        p->Flush();
+        EXPECT_FALSE(p->TakeError().empty());
+        p->Show(1, "Last Line", "again", {});
+        p->CloseShown();
+        p->Flush();
+        EXPECT_EQ(p->TakeError(), "");
+    }
+    for (auto& e : env) {
+        if (e.old) setenv(e.name, e.old->c_str(), 1);
+        else unsetenv(e.name);
+    }
+}
