@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/core/Log.h"
 
@@ -51,7 +50,8 @@ AnimationCurve AnimationCurve::FromJson(const nlohmann::json& j, Log* log) {
             return Fallback(log, "key " + std::to_string(i) + " is not [time, value, inTangent, outTangent]");
         float v[4] = {0, 0, 0, 0};
         for (size_t n = 0; n < k.size(); ++n) {
-            if (!k[n].is_number()) return Fallback(log, "key " + std::to_string(i) + " holds a value that is not a number");
+            if (!k[n].is_number())
+                return Fallback(log, "key " + std::to_string(i) + " holds a value that is not a number");
             v[n] = k[n].get<float>();
             if (!std::isfinite(v[n])) return Fallback(log, "key " + std::to_string(i) + " holds a value out of range");
         }

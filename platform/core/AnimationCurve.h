@@ -2,9 +2,8 @@
 // A keyframed curve, used as an easing given by a scene. Between two keys the curve is a cubic
 // Hermite segment built from the keys' values and tangents (value per unit of time); before the
 // first key it holds the first value, after the last key the last value.
-#include <vector>
-
 #include <nlohmann/json_fwd.hpp>
+#include <vector>
 
 namespace platform {
 

@@ -19,7 +19,8 @@ bool SequenceCore::CanEdit(const char* what) const {
 }
 
 void SequenceCore::Place(Part p) {
-    auto it = std::upper_bound(parts_.begin(), parts_.end(), p.start, [](double s, const Part& q) { return s < q.start; });
+    auto it =
+        std::upper_bound(parts_.begin(), parts_.end(), p.start, [](double s, const Part& q) { return s < q.start; });
     parts_.insert(it, std::move(p));
 }
 

@@ -88,7 +88,9 @@ namespace {
 // Blends that return exactly `a` at 0 and exactly `b` at 1.
 float Mix(float a, float b, float e) { return a * (1 - e) + b * e; }
 Vec3 Mix(Vec3 a, Vec3 b, float e) { return {Mix(a.x, b.x, e), Mix(a.y, b.y, e), Mix(a.z, b.z, e)}; }
-Color Mix(Color a, Color b, float e) { return {Mix(a.r, b.r, e), Mix(a.g, b.g, e), Mix(a.b, b.b, e), Mix(a.a, b.a, e)}; }
+Color Mix(Color a, Color b, float e) {
+    return {Mix(a.r, b.r, e), Mix(a.g, b.g, e), Mix(a.b, b.b, e), Mix(a.a, b.a, e)};
+}
 
 // `v` moved on by k times (b - a): the start of loop k of an Incremental tween.
 float Shift(float v, float a, float b, int64_t k) { return v + (b - a) * static_cast<float>(k); }
@@ -259,7 +261,8 @@ TweenHandle& TweenHandle::SetLoops(int loops, LoopType type) {
 TweenHandle& TweenHandle::SetDelay(float seconds) {
     if (auto c = Live()) {
         if (!(seconds >= 0)) {
-            if (c->log) c->log->Warning("tween: delay " + std::to_string(seconds) + " is negative or not a number; using 0");
+            if (c->log)
+                c->log->Warning("tween: delay " + std::to_string(seconds) + " is negative or not a number; using 0");
             seconds = 0;
         }
         c->delay = seconds;
@@ -382,9 +385,8 @@ void TweenManager::KillAll() {
 }
 
 int TweenManager::ActiveCount() const {
-    return static_cast<int>(std::count_if(active_.begin(), active_.end(), [](const auto& c) {
-        return !c->Dead() && !c->owner && !c->TargetGone();
-    }));
+    return static_cast<int>(std::count_if(active_.begin(), active_.end(),
+                                          [](const auto& c) { return !c->Dead() && !c->owner && !c->TargetGone(); }));
 }
 
 void TweenManager::KillTweensOf(const Object* target) {
@@ -425,7 +427,10 @@ TweenHandle DoScale(Transform& t, Vec3 to, float duration) {
     return t.gameObject()
         .engine()
         .tweens()
-        .To([h] { return h ? h->transform().LocalScale() : Vec3{1, 1, 1}; },
+        .To(
+            [h] {
+                return h ? h->transform().LocalScale() : Vec3{1, 1, 1};
+            },
             [h](Vec3 v) {
                 if (h) h->transform().SetLocalScale(v);
             },
@@ -435,10 +440,12 @@ TweenHandle DoScale(Transform& t, Vec3 to, float duration) {
 
 TweenHandle DoScale(Transform& t, float to, float duration) { return DoScale(t, Vec3{to, to, to}, duration); }
 
-TweenHandle DoLocalPath(Transform& t, std::vector<Vec3> points, float duration, PathType type, int subdivisionsPerSegment) {
+TweenHandle DoLocalPath(Transform& t, std::vector<Vec3> points, float duration, PathType type,
+                        int subdivisionsPerSegment) {
     Engine& e = t.gameObject().engine();
     if (points.empty()) {
-        e.log().Error("tween: DoLocalPath on '" + t.gameObject().Name() + "' needs at least one point; nothing is animated");
+        e.log().Error("tween: DoLocalPath on '" + t.gameObject().Name() +
+                      "' needs at least one point; nothing is animated");
         return {};
     }
     if (subdivisionsPerSegment < 1) {

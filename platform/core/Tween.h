@@ -159,7 +159,7 @@ TweenHandle DoScale(Transform& t, float to, float duration);
 // Local position along a path that starts where the transform stands at the first advance and
 // then passes through every point in order, at even speed along the curve. Rotation is left
 // alone. With no points: logged, empty handle.
-TweenHandle DoLocalPath(Transform& t, std::vector<Vec3> points, float duration,
-                        PathType type = PathType::CatmullRom, int subdivisionsPerSegment = 10);
+TweenHandle DoLocalPath(Transform& t, std::vector<Vec3> points, float duration, PathType type = PathType::CatmullRom,
+                        int subdivisionsPerSegment = 10);
 
 }  // namespace platform

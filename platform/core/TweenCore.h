@@ -43,7 +43,7 @@ public:
     Log* log = nullptr;
     int64_t createdFrame = 0;
     bool playing = true;
-    bool begun = false;       // start value read
+    bool begun = false;  // start value read
     bool completed = false;
     bool killed = false;
     bool completing = false;  // inside Complete(), so a callback cannot complete it twice

@@ -46,8 +46,9 @@ TEST(FrameOrder, OneFrameRunsTheSevenStepsInOrder) {
     log.calls.clear();
 
     d.Step();
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"poll", "victim.Start", "actor.Start", "actor.Update", "routine", "tween",
-                                                   "render", "victim.OnDisable", "victim.OnDestroy", "end-of-frame"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"poll", "victim.Start", "actor.Start", "actor.Update", "routine", "tween",
+                                        "render", "victim.OnDisable", "victim.OnDestroy", "end-of-frame"}));
     log.calls.clear();
     d.Step();
     EXPECT_EQ(log.calls, (std::vector<std::string>{"poll", "actor.Update", "tween", "render", "end-of-frame"}));

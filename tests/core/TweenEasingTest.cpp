@@ -8,11 +8,10 @@
 using namespace platform;
 
 namespace {
-constexpr Ease kAllEases[] = {Ease::Linear,     Ease::InQuad,     Ease::OutQuad,      Ease::InOutQuad,
-                              Ease::InCubic,    Ease::OutCubic,   Ease::InOutCubic,   Ease::InSine,
-                              Ease::OutSine,    Ease::InOutSine,  Ease::InBack,       Ease::OutBack,
-                              Ease::InOutBack,  Ease::InElastic,  Ease::OutElastic,   Ease::InOutElastic,
-                              Ease::InBounce,   Ease::OutBounce,  Ease::InOutBounce};
+constexpr Ease kAllEases[] = {Ease::Linear,       Ease::InQuad,     Ease::OutQuad,   Ease::InOutQuad,  Ease::InCubic,
+                              Ease::OutCubic,     Ease::InOutCubic, Ease::InSine,    Ease::OutSine,    Ease::InOutSine,
+                              Ease::InBack,       Ease::OutBack,    Ease::InOutBack, Ease::InElastic,  Ease::OutElastic,
+                              Ease::InOutElastic, Ease::InBounce,   Ease::OutBounce, Ease::InOutBounce};
 }  // namespace
 
 TEST(EasingEnds, EveryEaseStartsAtZeroAndEndsAtOneExactly) {
@@ -119,14 +118,14 @@ TEST(AnimationCurveEval, JsonRoundTrips) {
 
 TEST(AnimationCurveJson, BadTextIsLoggedAndGivesTheStraightLine) {
     const char* cases[] = {
-        R"([[0,0],[1,1]])",              // not an object
-        R"({"kees":[[0,0],[1,1]]})",     // no keys
-        R"({"keys":{}})",                // keys not a list
-        R"({"keys":[]})",                // empty
-        R"({"keys":[[0],[1,1]]})",       // too short
-        R"({"keys":[[0,0,0,0,0]]})",     // too long
-        R"({"keys":[[0,"a"],[1,1]]})",   // not a number
-        R"({"keys":[5]})",               // key not a list
+        R"([[0,0],[1,1]])",             // not an object
+        R"({"kees":[[0,0],[1,1]]})",    // no keys
+        R"({"keys":{}})",               // keys not a list
+        R"({"keys":[]})",               // empty
+        R"({"keys":[[0],[1,1]]})",      // too short
+        R"({"keys":[[0,0,0,0,0]]})",    // too long
+        R"({"keys":[[0,"a"],[1,1]]})",  // not a number
+        R"({"keys":[5]})",              // key not a list
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);

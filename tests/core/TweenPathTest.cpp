@@ -53,7 +53,9 @@ TEST(TweenPath, StartsWhereTheTransformStandsAtTheFirstAdvanceAndPassesEveryPoin
 TEST(TweenPath, IncrementalLoopsCarryOnFromTheEnd) {
     HeadlessDriver d(0.25f);
     GameObject* go = d.engine().CreateObject("go");
-    DoLocalPath(go->transform(), {{2, 0, 0}}, 1, PathType::Linear).SetEase(Ease::Linear).SetLoops(2, LoopType::Incremental);
+    DoLocalPath(go->transform(), {{2, 0, 0}}, 1, PathType::Linear)
+        .SetEase(Ease::Linear)
+        .SetLoops(2, LoopType::Incremental);
     d.Step(6);
     EXPECT_NEAR(go->transform().LocalPosition().x, 3.f, 1e-5f);
     d.Step(2);

@@ -64,8 +64,8 @@ TEST_F(SequenceTenth, AStepCrossingSeveralTimesFiresThemInTimeOrder) {
     s.OnComplete(Marker("seq"));
     d.engine().SetTimeScale(5);  // one step of 0.5 s crosses everything
     d.Step();
-    EXPECT_EQ(events, (std::vector<std::string>{"c0@1", "c0.1@1", "tween-end0.3@1", "c0.3@1", "c0.3b@1", "tween-end0.35@1",
-                                                "c0.4@1", "seq@1"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"c0@1", "c0.1@1", "tween-end0.3@1", "c0.3@1", "c0.3b@1",
+                                                "tween-end0.35@1", "c0.4@1", "seq@1"}));
 }
 
 TEST_F(SequenceTenth, InsertAndJoinPlacePartsAtTheirTimes) {
@@ -137,9 +137,7 @@ TEST_F(SequenceTenth, LoopsReplayPartsAndCallbacksAndCompleteOnce) {
 
 TEST_F(SequenceTenth, KillWithCompletionRunsTheRestInOrder) {
     SequenceHandle s = tw.Sequence();
-    s.Append(X(1, 1).OnComplete(Marker("a")))
-        .AppendCallback(Marker("cb"))
-        .Append(Y(2, 1).OnComplete(Marker("b")));
+    s.Append(X(1, 1).OnComplete(Marker("a"))).AppendCallback(Marker("cb")).Append(Y(2, 1).OnComplete(Marker("b")));
     s.OnComplete(Marker("seq"));
     d.Step(3);
     s.Kill(true);

@@ -34,8 +34,9 @@ struct Starter : Component {
     int64_t atFrame = 0;
     void Update() override {
         if (engine().time().frameCount != atFrame) return;
-        engine().tweens().To([this] { return v->x; }, [this](float x) { v->x = x; }, 1.f, 0.3f)
-            .OnComplete([this] { v->Mark("done"); });
+        engine().tweens().To([this] { return v->x; }, [this](float x) { v->x = x; }, 1.f, 0.3f).OnComplete([this] {
+            v->Mark("done");
+        });
     }
 };
 }  // namespace
@@ -126,7 +127,9 @@ TEST(TweenLoops, EachLoopTypeFrameByFrame) {
         HeadlessDriver d(0.25f);
         float x = 0;
         int completions = 0, completeFrame = 0;
-        TweenHandle h = d.engine().tweens().To([&] { return x; }, [&](float f) { x = f; }, 1, 1)
+        TweenHandle h = d.engine()
+                            .tweens()
+                            .To([&] { return x; }, [&](float f) { x = f; }, 1, 1)
                             .SetEase(Ease::Linear)
                             .SetLoops(c.loops, c.type)
                             .OnComplete([&] {
@@ -206,7 +209,8 @@ TEST(TweenHandleEmpty, EveryCallIsANoOp) {
     TweenHandle h;
     EXPECT_FALSE(h.IsActive());
     EXPECT_FALSE(h.IsPlaying());
-    h.SetEase(Ease::InBack).SetLoops(3).SetDelay(1).SetUpdate(true).SetTarget(nullptr).OnUpdate([] {}).OnComplete([] {});
+    h.SetEase(Ease::InBack).SetLoops(3).SetDelay(1).SetUpdate(true).SetTarget(nullptr).OnUpdate([] {}).OnComplete([] {
+    });
     h.Pause();
     h.Play();
     h.Restart();
@@ -219,7 +223,8 @@ TEST(TweenHandleEmpty, EveryCallIsANoOp) {
 }
 
 TEST_F(TweenTenth, BadArgumentsAreLoggedWithASafeFallback) {
-    TweenHandle none = tw.To(std::function<float()>{}, [](float) {}, 1, 1);
+    TweenHandle none = tw.To(
+        std::function<float()>{}, [](float) {}, 1, 1);
     EXPECT_FALSE(none);
     TweenHandle neg = To(1, -2);  // zero length: lands on the end at once
     TweenHandle nan = To(1, 1).SetDelay(std::nanf(""));
@@ -326,12 +331,15 @@ TEST_F(TweenTenth, RestartFromItsOwnLastUpdateRunsAgain) {
     int completions = 0;
     bool restarted = false;
     TweenHandle h;
-    h = To(1, 0.3f).SetEase(Ease::Linear).OnUpdate([&] {
-        if (!restarted && v.x == 1.f) {
-            restarted = true;
-            h.Restart();
-        }
-    }).OnComplete([&] { ++completions; });
+    h = To(1, 0.3f)
+            .SetEase(Ease::Linear)
+            .OnUpdate([&] {
+                if (!restarted && v.x == 1.f) {
+                    restarted = true;
+                    h.Restart();
+                }
+            })
+            .OnComplete([&] { ++completions; });
     d.Step(3);
     EXPECT_EQ(completions, 0);
     EXPECT_TRUE(h);
