@@ -1,7 +1,7 @@
 // The command-line entry of Last Line.
 //
 //   lastline [--headless] [--autoplay] [--levels A-B] [--resources DIR] [--settings DIR]
-//            [--data DIR]
+//            [--data DIR] [--verbose]
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -23,6 +23,7 @@ namespace {
 struct Options {
     bool headless = false;
     bool autoplay = false;
+    bool verbose = false;
     int from = 1, to = keys::LevelCount;
     std::string resources, settings, data;
 };
@@ -44,7 +45,7 @@ bool ParseRange(const std::string& text, int& from, int& to) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: lastline [--headless] [--autoplay] [--levels A-B] [--resources DIR] [--settings DIR] "
-                 "[--data DIR]\n");
+                 "[--data DIR] [--verbose]\n");
     return 2;
 }
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--verbose") o.verbose = true;
         else if (a == "--levels" && value(v)) {
             if (!ParseRange(v, o.from, o.to)) {
                 std::fprintf(stderr, "--levels wants A-B within 1-%d\n", keys::LevelCount);
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
         o.headless = o.autoplay = true;
     }
 
-    platform::HeadlessDriver driver(1.f / 60.f, /*echoLog=*/!o.autoplay);
+    platform::HeadlessDriver driver(1.f / 60.f, /*echoLog=*/!o.autoplay || o.verbose);
     platform::Engine& e = driver.engine();
     e.log().SetCapture(false);
     e.Service<platform::Assets>().SetRoot(FindDataDir(o.resources, "LASTLINE_RESOURCES", "resources"));
