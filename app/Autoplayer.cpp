@@ -70,8 +70,11 @@ AutoplayResult RunAutoplay(HeadlessDriver& d, int from, int to, std::ostream& ou
     for (int n = from; n <= to; ++n) {
         const bool ready = d.StepUntil(
             [n] {
+                // Also wait for the level-change cover to lift: a player cannot draw through it.
+                GamePlayPanelController* p = GamePlayPanelController::Ins;
                 return GameManager::Ins && GameManager::Ins->curLevelNum == n && GameManager::Ins->curLevel &&
-                       PlayerController::Ins && PlayerController::Ins->IsPlaying;
+                       PlayerController::Ins && PlayerController::Ins->IsPlaying && p &&
+                       !(p->LevelChangeEffect && p->LevelChangeEffect->gameObject().ActiveSelf());
             },
             600);
         if (!ready) {
