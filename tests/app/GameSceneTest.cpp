@@ -1,7 +1,10 @@
 // The assembled game scene, driven headless by touches at screen positions and frame steps.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "GameFixture.h"
+#include "app/Autoplayer.h"
 #include "gameplay/DymamicDataManager.h"
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
@@ -476,4 +479,15 @@ TEST(Progress, SurvivesARestartAndBadValuesReadAsOne) {
         EXPECT_EQ(GameManager::Ins->curLevelNum, 1);
     }
     std::filesystem::remove(file);
+}
+
+TEST(Autoplayer, PlaysFixtureLevelsThroughTheDrawingInput) {
+    GameFixture f(StoreAt(109));
+    ASSERT_TRUE(f.Start());
+    std::ostringstream out;
+    const AutoplayResult r = RunAutoplay(f.d, 109, 110, out);
+    EXPECT_EQ(r.passed, 2);
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_NE(out.str().find("level 109 passed\nlevel 110 passed\n2 passed, 0 failed\n"), std::string::npos) << out.str();
+    EXPECT_GE(GameManager::Ins->drawTime, 1);
 }
