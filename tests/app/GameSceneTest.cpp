@@ -491,3 +491,23 @@ TEST(Autoplayer, PlaysFixtureLevelsThroughTheDrawingInput) {
     EXPECT_NE(out.str().find("level 109 passed\nlevel 110 passed\n2 passed, 0 failed\n"), std::string::npos) << out.str();
     EXPECT_GE(GameManager::Ins->drawTime, 1);
 }
+
+TEST(StrokeJudging, FailureFeedbackComesHandThenVibrationThenSound) {
+    GameFixture f(StoreAt(1));
+    ASSERT_TRUE(f.Start());
+    bool handShownFirst = false;
+    int soundsBeforeVibration = -1;
+    f.engine().Service<Device>().SetVibrateBackend([&] {
+        handShownFirst = GameManager::Ins->tutorialHand->ActiveSelf();
+        soundsBeforeVibration = FailSoundsPlaying();
+    });
+    for (bool offTarget : {true, false}) {  // the drawing input's own feedback, then CheckWin's
+        SCOPED_TRACE(offTarget);
+        handShownFirst = false;
+        f.Stroke(-0.3f, 0.3f, offTarget ? 0.9f : 0.f);
+        EXPECT_TRUE(handShownFirst);
+        EXPECT_EQ(soundsBeforeVibration, 0);
+        EXPECT_EQ(FailSoundsPlaying(), 1);
+        f.d.StepSeconds(0.5);  // let the failure sound end
+    }
+}
