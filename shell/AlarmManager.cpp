@@ -22,6 +22,10 @@ std::vector<std::string> AlarmManager::FramedTexts(const std::vector<std::string
 
 void AlarmManager::RegisterDailyAlarm(platform::Engine& e) {
     NotificationController* ctl = NotificationController::Ins;
+    if (!ctl) {
+        e.log().Error("AlarmManager: no NotificationController to take the reminder texts from; nothing planned");
+        return;
+    }
     const std::string title = ctl->ProductName();
     e.log().Info("AppName" + title);
     const auto texts = FramedTexts(ctl->lstNoti);

@@ -105,6 +105,8 @@ TEST_F(DesktopNotificationsTest, ScheduleSurvivesARestartWithOneEntryPerId) {
     first.SendNotification(2, 60, "Last Line", "soon", loud);
     first.SendNotification(1, 7200, "Last Line", "replaced", {});
     first.CancelNotification(3);  // unknown: nothing changes
+    EXPECT_FALSE(fs::exists(dir / "notifications.json"));  // written once, at the end of the frame
+    driver->Step();
     EXPECT_EQ(FileIds(), (std::vector<int>{2, 1}));
     EXPECT_TRUE(OnlyScheduleFileInFolder());
 
@@ -117,6 +119,7 @@ TEST_F(DesktopNotificationsTest, ScheduleSurvivesARestartWithOneEntryPerId) {
     EXPECT_EQ(pending[1].message, "replaced");
     EXPECT_EQ(pending[1].due, t0.AddSeconds(7200));
     second.CancelNotification(2);
+    driver->Step();
     EXPECT_EQ(FileIds(), std::vector<int>{1});
     EXPECT_EQ(LogLines(LogLevel::Error), 0);
 }
@@ -179,6 +182,7 @@ TEST_F(DesktopNotificationsTest, BadScheduleFileIsLoggedAndReplacedOnTheNextChan
         EXPECT_EQ(b.PendingNotifications().size(), c.loaded);
         EXPECT_EQ(LogLines(LogLevel::Error), 1);
         b.SendNotification(9, 60, "t", "m", {});
+        driver->Step();
         EXPECT_EQ(FileIds(), (c.loaded ? std::vector<int>{9, 4} : std::vector<int>{9}));
     }
 }
@@ -188,11 +192,11 @@ TEST_F(DesktopNotificationsTest, UnwritableScheduleKeepsTheRunGoing) {
     fs::create_directory(dir / "notifications.json");
     auto& b = Run(t0);
     b.SendNotification(0, 0, "t", "m", {});
-    EXPECT_GE(LogLines(LogLevel::Error), 1);
-    EXPECT_TRUE(fs::is_directory(dir / "notifications.json"));
-    EXPECT_TRUE(OnlyScheduleFileInFolder());  // no temporary file left behind
     driver->Step();
     EXPECT_EQ(screen.shown.size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Error), 2);  // the read, then the one write of the frame
+    EXPECT_TRUE(fs::is_directory(dir / "notifications.json"));
+    EXPECT_TRUE(OnlyScheduleFileInFolder());  // no temporary file left behind
 
     // No data folder at all: one line, memory only.
     std::ofstream(dir / "plain-file") << "x";

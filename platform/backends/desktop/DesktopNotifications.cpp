@@ -80,7 +80,13 @@ DesktopNotifications::DesktopNotifications(Engine& engine, std::filesystem::path
     if (!presenter_) presenter_ = MakeLibnotifyPresenter(appName);
 }
 
-DesktopNotifications::~DesktopNotifications() = default;
+DesktopNotifications::~DesktopNotifications() {
+    if (dirty_) Write();
+}
+
+void DesktopNotifications::OnEndOfFrame() {
+    if (dirty_) Write();
+}
 
 std::string DesktopNotifications::ToJson(const std::vector<Pending>& pending) {
     Json list = Json::array();
@@ -157,7 +163,8 @@ void DesktopNotifications::EnsureLoaded() {
     if (pending_.size() != before || skipped > 0) Save();
 }
 
-void DesktopNotifications::Save() {
+void DesktopNotifications::Write() {
+    dirty_ = false;
     if (path_.empty()) return;
     std::string error;
     if (!WriteFileAtomically(path_, ToJson(pending_), &error))

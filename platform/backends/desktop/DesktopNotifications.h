@@ -1,6 +1,8 @@
 #pragma once
 // Local notifications on a desktop. The pending ones live in <data folder>/notifications.json,
-// rewritten atomically after every change, so they survive the game's exit and a kill. A
+// rewritten atomically at the end of each frame that changed them (and when the backend goes),
+// so they survive the game's exit, and a kill leaves the file of the last frame whole; one
+// write per frame keeps the start-up plan, dozens of changes in one frame, to a single fsync. A
 // desktop has no system service that fires them while the game is closed, so they are shown
 // only while the game runs: OnPoll looks at most once per second of real time for those whose
 // time (on the engine's WallClock) has come and hands each to the presenter, by default the
@@ -60,6 +62,7 @@ public:
     void CancelNotification(int id) override;
     void ClearShowedNotifications() override;
     void OnPoll() override;
+    void OnEndOfFrame() override;
 
     // The pending notifications, soonest first.
     const std::vector<Pending>& PendingNotifications();
@@ -74,7 +77,8 @@ public:
 
 private:
     void EnsureLoaded();
-    void Save();
+    void Save() { dirty_ = true; }
+    void Write();
     void DeliverDue();
 
     Engine& engine_;
@@ -82,6 +86,7 @@ private:
     std::unique_ptr<NotificationPresenter> presenter_;
     std::vector<Pending> pending_;
     bool loaded_ = false;
+    bool dirty_ = false;  // changed since the file was last written
     double lastCheck_ = -1;  // seconds of real time; -1 before the first check
 };
 
