@@ -1,6 +1,11 @@
 #include "tools/Render.h"
 
 #include <cairo.h>
+#include <png.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 #include <cstdio>
 #include <string>
@@ -62,6 +67,65 @@ bool WritePng(cairo_surface_t* s, const std::string& file) {
         return false;
     }
     return true;
+}
+
+namespace {
+bool WriteIndexed(FILE* f, int w, int h, std::vector<png_color>& palette, std::vector<png_byte>& pixels) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) png_write_row(png, pixels.data() + static_cast<size_t>(y) * w);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+}  // namespace
+
+bool WritePalettePng(cairo_surface_t* s, const std::string& file) {
+    // Flat fills and their anti-aliased edges fit a palette of 256 well; an indexed picture
+    // decodes several times faster than RGBA, which matters since levels load mid-fade.
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s), stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    auto px = [&](int x, int y) { return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu; };
+    std::unordered_map<uint32_t, int> count;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ++count[px(x, y)];
+    std::vector<std::pair<int, uint32_t>> byCount;
+    for (auto [c, n] : count) byCount.push_back({n, c});
+    std::sort(byCount.begin(), byCount.end(), [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+    if (byCount.size() > 256) byCount.resize(256);
+    std::vector<png_color> palette;
+    for (auto [n, c] : byCount) palette.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
+    std::unordered_map<uint32_t, png_byte> index;
+    auto nearest = [&](uint32_t c) -> png_byte {
+        if (auto it = index.find(c); it != index.end()) return it->second;
+        const int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+        int best = 0, bestD = 1 << 30;
+        for (size_t i = 0; i < palette.size(); ++i) {
+            const int dr = r - palette[i].red, dg = g - palette[i].green, db = b - palette[i].blue;
+            const int d = dr * dr * 3 + dg * dg * 4 + db * db * 2;
+            if (d < bestD) bestD = d, best = static_cast<int>(i);
+        }
+        return index[c] = static_cast<png_byte>(best);
+    };
+    std::vector<png_byte> pixels(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = nearest(px(x, y));
+
+    FILE* f = std::fopen(file.c_str(), "wb");
+    bool ok = f && WriteIndexed(f, w, h, palette, pixels);
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) std::fprintf(stderr, "lastline_levels: cannot write %s\n", file.c_str());
+    return ok;
 }
 
 cairo_surface_t* Thumbnail(cairo_surface_t* src, int w, int h) {

@@ -17,6 +17,8 @@ constexpr int kPicH = 980;
 cairo_surface_t* RenderPicture(const Picture& pic, int missing, bool solved);
 // Writes a PNG; false (with a message on stderr) on failure.
 bool WritePng(cairo_surface_t* s, const std::string& file);
+// Writes an opaque picture as an indexed PNG (256 colours); false on failure.
+bool WritePalettePng(cairo_surface_t* s, const std::string& file);
 
 struct TargetShapes {
     std::vector<std::vector<P>> polygons;  // design pixels

@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
             cairo_surface_t* puzzle = RenderPicture(d.pic, d.missing, false);
             cairo_surface_t* solved = RenderPicture(d.pic, d.missing, true);
             const std::string base = (levelDir / ("Level" + std::to_string(n))).string();
-            bool written = WritePng(puzzle, base + "_puzzle.png") && WritePng(solved, base + "_solved.png");
+            bool written = WritePalettePng(puzzle, base + "_puzzle.png") && WritePalettePng(solved, base + "_solved.png");
             std::ofstream json(base + ".json");
             json << LevelPrefab(d).dump() << "\n";
             written = written && static_cast<bool>(json);

@@ -1,0 +1,76 @@
+// Creating a level as the game does mid-fade: load the prefab, decode both pictures, build the
+// target colliders and make them queryable. The largest level resource is measured (and the
+// first one for comparison); it must stay well inside a frame.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "gameplay/LevelController.h"
+#include "platform/assets/Assets.h"
+#include "platform/backends/headless/HeadlessDriver.h"
+#include "platform/backends/png/PngDecoder.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/render/Render.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace {
+
+const std::filesystem::path kRoot = std::filesystem::path(LASTLINE_BUILD_DIR) / "resources";
+
+int LargestLevel() {
+    int best = 1;
+    std::uintmax_t size = 0;
+    for (int n = 1; n <= 165; ++n) {
+        std::error_code ec;
+        const auto s = std::filesystem::file_size(kRoot / "Level" / ("Level" + std::to_string(n) + ".json"), ec);
+        if (!ec && s > size) size = s, best = n;
+    }
+    return best;
+}
+
+void CreateLevel(benchmark::State& state, int n) {
+    platform::HeadlessDriver driver;
+    platform::Engine& e = driver.engine();
+    RegisterLevelComponents(e);
+    platform::RegisterPhysicsComponents(e);
+    platform::RegisterRenderComponents(e);
+    auto& assets = e.Service<platform::Assets>();
+    assets.SetImageDecoder(platform::DecodePng);
+    assets.SetDecodePixels(true);
+    platform::GameObject* parent = e.CreateObject("LevelParent");
+    const int mask = e.layers().Add("DrawCollider") >= 0 ? e.layers().GetMask({"DrawCollider"}) : 0;
+    for (auto _ : state) {
+        assets.SetRoot(kRoot);  // forgets the parsed prefab: every round reads the file
+        auto* lv = assets.Instantiate<LevelController>("Level/Level" + std::to_string(n), parent);
+        if (!lv) {
+            state.SkipWithError("level resource missing; build the levels target first");
+            return;
+        }
+        if (n < 70) lv->transform().SetLocalScale({1.2f, 1.2f, 1});
+        lv->OnLevelStart();
+        // Both pictures decoded, as the renderer needs them for the fade.
+        std::vector<platform::SpriteRenderer*> sprites;
+        lv->gameObject().GetComponentsInChildren(sprites, true);
+        for (auto* sr : sprites) sr->sprite = assets.LoadTexture(sr->spritePath);
+        if (sprites.size() < 2 || !sprites[0]->sprite || !sprites[1]->sprite || !sprites[0]->sprite->IsDecoded()) {
+            state.SkipWithError("level pictures missing or not decoded");
+            return;
+        }
+        // The first touch builds the colliders' world shapes.
+        benchmark::DoNotOptimize(e.Service<platform::Physics2D>().Raycast({0, 0}, {0, 0}, 10, mask));
+        state.PauseTiming();
+        e.DestroyImmediate(&lv->gameObject());
+        assets.ReleaseUnusedAssets();
+        state.ResumeTiming();
+    }
+    state.SetLabel("Level" + std::to_string(n));
+}
+
+void BM_CreateLargestLevel(benchmark::State& state) { CreateLevel(state, LargestLevel()); }
+void BM_CreateFirstLevel(benchmark::State& state) { CreateLevel(state, 1); }
+
+}  // namespace
+
+BENCHMARK(BM_CreateLargestLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateFirstLevel)->Unit(benchmark::kMillisecond);
