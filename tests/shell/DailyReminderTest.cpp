@@ -4,7 +4,6 @@
 #include <set>
 
 #include "shell/Alarm.h"
-#include "shell/AlarmAndroid.h"
 #include "shell/AlarmManager.h"
 #include "tests/shell/ReminderFixture.h"
 
@@ -48,7 +47,13 @@ TEST_F(ReminderLaunches, FirstLaunchPlansFromTodayOrTomorrow) {
             SCOPED_TRACE(day);
             EXPECT_EQ(sends[i].id, i);
             EXPECT_EQ(sends[i].title, "Last Line");
-            EXPECT_EQ(sends[i].options, AlarmAndroid::Options());
+            const auto& o = sends[i].options;
+            EXPECT_EQ(o.backgroundColor, (platform::Color{1, 1, 1, 1}));
+            EXPECT_TRUE(o.sound && o.vibrate && o.lights);
+            EXPECT_EQ(o.bigIcon, "");
+            EXPECT_EQ(o.soundName, "");
+            EXPECT_EQ(o.channelId, "default");
+            EXPECT_TRUE(o.actions.empty());
             // Berlin stays on CET through January, so every later day is 24 h on.
             EXPECT_EQ(sends[i].delaySeconds, c.firstDelay + (day - c.firstDay) * 24 * kHour);
             EXPECT_EQ(disk.GetInt(Key(day), -1), i);
