@@ -399,6 +399,7 @@ void RegisterGameComponents(Engine& e) {
     RegisterUiComponents(e);
     RegisterAudioComponents(e);
     RegisterLevelComponents(e);
+    RegisterNotificationComponents(e);
     // Prefabs name their pictures by path; bind the textures before anything wakes.
     e.Service<Assets>().AddTextureBinder([](GameObject& go, Assets& a) {
         BindUiSprites(go, [&a](const std::string& p) { return a.LoadTexture(p); });

@@ -13,6 +13,7 @@
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "platform/assets/Assets.h"
+#include "platform/backends/desktop/DesktopNotifications.h"
 #include "platform/backends/headless/HeadlessDriver.h"
 #include "platform/backends/sqlite/SqliteStore.h"
 #include "platform/store/DataFolder.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
             e.log().Error("no usable data folder; progress will not be kept");
             e.SetService<platform::Store>(std::make_unique<platform::MemoryStore>());
         }
+        // Reminders are kept in the data folder and shown through the desktop while the game runs.
+        if (!folder.empty()) e.SetService<platform::LocalNotifications>(std::make_unique<platform::DesktopNotifications>(e, folder));
     }
 
     RegisterGameComponents(e);
