@@ -147,6 +147,9 @@ void GameManager::OnWin() {
     PlayerController::Ins->IsPlaying = false;
     curLevel->OnWin();
     DymamicDataManager::Ins->OnLevelComplete(curLevelNum);
+    // The next level is created mid-fade; read its pictures now, off the main thread.
+    engine().Service<Assets>().PrefetchPrefab("Level/Level" +
+                                              std::to_string(curLevelNum + 1 > keys::LevelCount ? 1 : curLevelNum + 1));
     GamePlayPanelController::Ins->OnWin();
     if (ParticleSystem* fx = WinEffect.Get()) fx->Play();
     if (API::Ins)

@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "gameplay/LevelController.h"
 #include "platform/assets/Assets.h"
@@ -29,7 +31,7 @@ int LargestLevel() {
     return best;
 }
 
-void CreateLevel(benchmark::State& state, int n) {
+void CreateLevel(benchmark::State& state, int n, bool prefetched) {
     platform::HeadlessDriver driver;
     platform::Engine& e = driver.engine();
     RegisterLevelComponents(e);
@@ -41,7 +43,16 @@ void CreateLevel(benchmark::State& state, int n) {
     platform::GameObject* parent = e.CreateObject("LevelParent");
     const int mask = e.layers().Add("DrawCollider") >= 0 ? e.layers().GetMask({"DrawCollider"}) : 0;
     for (auto _ : state) {
-        assets.SetRoot(kRoot);  // forgets the parsed prefab: every round reads the file
+        if (prefetched) {
+            // As in the game: the win starts reading the next level, the fade creates it later.
+            state.PauseTiming();
+            assets.SetRoot(kRoot);
+            assets.PrefetchPrefab("Level/Level" + std::to_string(n));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            state.ResumeTiming();
+        } else {
+            assets.SetRoot(kRoot);  // forgets the parsed prefab: every round reads the file
+        }
         auto* lv = assets.Instantiate<LevelController>("Level/Level" + std::to_string(n), parent);
         if (!lv) {
             state.SkipWithError("level resource missing; build the levels target first");
@@ -67,10 +78,12 @@ void CreateLevel(benchmark::State& state, int n) {
     state.SetLabel("Level" + std::to_string(n));
 }
 
-void BM_CreateLargestLevel(benchmark::State& state) { CreateLevel(state, LargestLevel()); }
-void BM_CreateFirstLevel(benchmark::State& state) { CreateLevel(state, 1); }
+void BM_CreateLargestLevel(benchmark::State& state) { CreateLevel(state, LargestLevel(), false); }
+void BM_CreateFirstLevel(benchmark::State& state) { CreateLevel(state, 1, false); }
+void BM_CreateLargestLevelPrefetched(benchmark::State& state) { CreateLevel(state, LargestLevel(), true); }
 
 }  // namespace
 
 BENCHMARK(BM_CreateLargestLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateFirstLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateLargestLevelPrefetched)->Unit(benchmark::kMillisecond)->Iterations(20);

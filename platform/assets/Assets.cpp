@@ -1,5 +1,7 @@
 #include "platform/assets/Assets.h"
 
+#include <future>
+
 #include <array>
 #include <exception>
 #include <fstream>
@@ -151,6 +153,7 @@ Assets::Assets(Engine& e) : engine_(e) {}
 void Assets::SetRoot(std::filesystem::path root) {
     root_ = std::move(root);
     prefabs_.clear();
+    prefetching_.clear();  // waits for workers reading from the old folder
 }
 
 bool Assets::IsValidPath(const std::string& path) {
@@ -302,43 +305,83 @@ bool Assets::ReadPngSize(const std::filesystem::path& file, Texture& out) {
     return true;
 }
 
-TextureRef Assets::LoadTexture(const std::string& path) {
-    if (!CheckPath(path)) return nullptr;
-    if (auto it = textures_.find(path); it != textures_.end()) return it->second;
-
-    const std::filesystem::path file = root_ / (path + ".png");
+Assets::Loaded Assets::ReadTexture(const std::filesystem::path& file, const std::string& path, bool decode,
+                                   const ImageDecoder& decoder) {
+    Loaded out;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        engine_.log().Error("resource not found: " + path);
-        return nullptr;
+        out.error = "resource not found: " + path;
+        return out;
     }
     auto tex = std::make_shared<Texture>();
     tex->path = path;
-    if (decodePixels_ && decoder_) {
+    if (decode && decoder) {
         bool ok = false;
         try {
-            ok = decoder_(file, *tex);
+            ok = decoder(file, *tex);
         } catch (const std::exception&) {
             ok = false;
         }
         const size_t want = size_t(tex->width > 0 ? tex->width : 0) * size_t(tex->height > 0 ? tex->height : 0) * 4;
         if (!ok || want == 0 || tex->rgba.size() != want) {
-            engine_.log().Error("resource is corrupt: " + file.string() + ": the image could not be decoded");
-            return nullptr;
+            out.error = "resource is corrupt: " + file.string() + ": the image could not be decoded";
+            return out;
         }
         tex->version = 1;
+    } else if (!ReadPngSize(file, *tex)) {
+        out.error = "resource is corrupt: " + file.string() + ": not a PNG image";
+        return out;
+    }
+    out.texture = std::move(tex);
+    return out;
+}
+
+TextureRef Assets::LoadTexture(const std::string& path) {
+    if (!CheckPath(path)) return nullptr;
+    if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+
+    Loaded loaded;
+    if (auto it = prefetching_.find(path); it != prefetching_.end()) {
+        loaded = it->second.get();  // waits only for what the worker has not finished yet
+        prefetching_.erase(it);
     } else {
-        if (decodePixels_ && !warnedNoDecoder_) {
+        if (decodePixels_ && !decoder_ && !warnedNoDecoder_) {
             warnedNoDecoder_ = true;
             engine_.log().Warning("no image decoder is installed; textures carry their size only");
         }
-        if (!ReadPngSize(file, *tex)) {
-            engine_.log().Error("resource is corrupt: " + file.string() + ": not a PNG image");
-            return nullptr;
-        }
+        loaded = ReadTexture(root_ / (path + ".png"), path, decodePixels_, decoder_);
     }
-    textures_.emplace(path, tex);
-    return tex;
+    if (!loaded.texture) {
+        engine_.log().Error(loaded.error);
+        return nullptr;
+    }
+    textures_.emplace(path, loaded.texture);
+    return loaded.texture;
+}
+
+void Assets::PrefetchTexture(const std::string& path) {
+    if (!CheckPath(path) || textures_.count(path) || prefetching_.count(path)) return;
+    // Decoding is the costly part of a level; a worker does it ahead of time and LoadTexture
+    // collects the result on the main thread. The worker touches nothing but its own texture.
+    prefetching_.emplace(path, std::async(std::launch::async, &Assets::ReadTexture, root_ / (path + ".png"), path,
+                                          decodePixels_, decoder_));
+}
+
+void Assets::PrefetchPrefab(const std::string& path) {
+    const nlohmann::json* prefab = LoadPrefab(path);
+    if (!prefab) return;
+    std::vector<const nlohmann::json*> stack{prefab};
+    while (!stack.empty()) {
+        const nlohmann::json* node = stack.back();
+        stack.pop_back();
+        if (!node->is_object()) continue;
+        if (auto comps = node->find("components"); comps != node->end() && comps->is_array())
+            for (const auto& c : *comps)
+                if (auto sp = c.find("sprite"); c.is_object() && sp != c.end() && sp->is_string() && !sp->get<std::string>().empty())
+                    PrefetchTexture(sp->get<std::string>());
+        if (auto kids = node->find("children"); kids != node->end() && kids->is_array())
+            for (const auto& k : *kids) stack.push_back(&k);
+    }
 }
 
 int Assets::ReleaseUnusedAssets() {

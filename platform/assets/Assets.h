@@ -29,6 +29,7 @@
 // cache still holds; RequestReleaseUnusedAssets does so at the end of the frame, after the
 // frame's destroyed objects have let go of theirs.
 #include <filesystem>
+#include <future>
 #include <functional>
 #include <map>
 #include <string>
@@ -78,6 +79,12 @@ public:
     // Releases at once; returns how many textures were freed.
     int ReleaseUnusedAssets();
     int LoadedTextureCount() const;
+    // Starts reading (and, with pixels on, decoding) a texture on a worker thread, so a later
+    // LoadTexture of it costs almost nothing. Bad paths and files are reported by that
+    // LoadTexture, as without prefetching.
+    void PrefetchTexture(const std::string& path);
+    // Parses a prefab now and prefetches every texture its components name ("sprite").
+    void PrefetchPrefab(const std::string& path);
 
     // Pixels: off by default, so only the size is read from the PNG header (headless runs need
     // no pixels). On, LoadTexture decodes through the installed image decoder; without one it
@@ -103,12 +110,20 @@ private:
     GameObject* Build(Builder& builder, const nlohmann::json& prefab, GameObject* parent);
     nlohmann::json SerializeNode(const GameObject& go, const GameObject& root) const;
     bool CheckPath(const std::string& path);
-    bool ReadPngSize(const std::filesystem::path& file, Texture& out);
+    static bool ReadPngSize(const std::filesystem::path& file, Texture& out);
+    struct Loaded {
+        TextureRef texture;
+        std::string error;  // set when texture is null
+    };
+    // Reads one texture file; touches no engine state, so a worker thread may run it.
+    static Loaded ReadTexture(const std::filesystem::path& file, const std::string& path, bool decode,
+                              const ImageDecoder& decoder);
 
     Engine& engine_;
     std::filesystem::path root_;
     std::map<std::string, nlohmann::json> prefabs_;
     std::map<std::string, TextureRef> textures_;
+    std::map<std::string, std::future<Loaded>> prefetching_;
     std::vector<TextureBinder> binders_;
     ImageDecoder decoder_;
     bool decodePixels_ = false;

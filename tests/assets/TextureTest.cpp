@@ -137,3 +137,24 @@ TEST_F(TextureCache, DecodesPixelsThroughTheInstalledDecoder) {
     EXPECT_EQ(assets().LoadTexture("T/cut"), nullptr);
     EXPECT_TRUE(HasErrorContaining("resource is corrupt: "));
 }
+
+TEST_F(TextureCache, PrefetchedTexturesMatchDirectLoadsAndErrorsStillReport) {
+    WritePng("T/a", 5, 4);
+    WritePng("T/b", 2, 2);
+    WritePrefab("P/level", {{"name", "L"},
+                            {"children", {{{"name", "A"}, {"components", {{{"type", "SpriteRenderer"}, {"sprite", "T/a"}}}}},
+                                          {{"name", "B"}, {"components", {{{"type", "SpriteRenderer"}, {"sprite", "T/b"}}}}}}}});
+    assets().SetDecodePixels(true);
+    assets().SetImageDecoder(DecodePng);
+    assets().PrefetchPrefab("P/level");
+    assets().PrefetchTexture("T/missing");
+    EXPECT_EQ(assets().LoadedTextureCount(), 0);  // nothing is cached until asked for
+    TextureRef a = assets().LoadTexture("T/a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->rgba, Picture(5, 4).rgba);
+    EXPECT_EQ(assets().LoadTexture("T/a"), a);
+    ASSERT_NE(assets().LoadTexture("T/b"), nullptr);
+    d.log().ClearCaptured();
+    EXPECT_EQ(assets().LoadTexture("T/missing"), nullptr);
+    EXPECT_TRUE(HasErrorContaining("resource not found: T/missing"));
+}
