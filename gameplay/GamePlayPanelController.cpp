@@ -6,6 +6,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiTweens.h"
 #include "shell/CanvasManager.h"
 #include "shell/SettingButtonController.h"
 #include "shell/SettingPopupController.h"
@@ -15,19 +16,6 @@ using namespace platform;
 
 GamePlayPanelController* GamePlayPanelController::Ins = nullptr;
 
-namespace {
-// Tween of a graphic's colour alpha, bound to the graphic's object.
-TweenHandle FadeGraphic(Engine& e, Graphic& g, float to, float duration) {
-    Handle<Graphic> h(&g);
-    return e.tweens()
-        .To([h] { return h ? h->color.a : 0.f; },
-            [h](float a) {
-                if (h) h->color.a = a;
-            },
-            to, duration)
-        .SetTarget(&g.gameObject());
-}
-}  // namespace
 
 void GamePlayPanelController::Awake() { Ins = this; }
 
@@ -74,24 +62,16 @@ void GamePlayPanelController::OnWin() {
     IsAnimRuning = true;
     auto& tw = engine().tweens();
     SequenceHandle seq = tw.Sequence();
-    if (next) seq.Insert(0, FadeGraphic(engine(), *next, 1, 0.35f).SetEase(Ease::Linear));
+    if (next) seq.Insert(0, DoFade(*next, 1, 0.35f).SetEase(Ease::Linear));
     if (check) {
-        seq.Insert(0, FadeGraphic(engine(), *check, 1, 0.35f).SetEase(Ease::Linear));
+        seq.Insert(0, DoFade(*check, 1, 0.35f).SetEase(Ease::Linear));
         seq.Insert(0, DoScale(check->transform(), Vec3{1, 1, 1}, 0.35f).SetEase(Ease::Linear));
     }
     if (CanvasGroup* hb = hintButton.Get(); hb && hb->gameObject().ActiveSelf()) {
         Handle<CanvasGroup> h(hb);
-        TweenHandle fade = tw.To([h] { return h ? h->alpha : 0.f; },
-                                 [h](float a) {
-                                     if (h) h->alpha = a;
-                                 },
-                                 0.f, 0.35f)
-                               .SetEase(Ease::Linear)
-                               .SetTarget(&hb->gameObject())
-                               .OnComplete([h] {
-                                   if (h) h->gameObject().SetActive(false);
-                               });
-        seq.Insert(0, fade);
+        seq.Insert(0, DoFade(*hb, 0.f, 0.35f).SetEase(Ease::Linear).OnComplete([h] {
+            if (h) h->gameObject().SetActive(false);
+        }));
     }
     Handle<GamePlayPanelController> self(this);
     seq.OnComplete([self] {
@@ -119,11 +99,11 @@ void GamePlayPanelController::RunLevelChange() {
     if (cover) {
         cover->gameObject().SetActive(true);
         SequenceHandle seq = engine().tweens().Sequence();
-        seq.Append(FadeGraphic(engine(), *cover, 1, 0.3f));
+        seq.Append(DoFade(*cover, 1, 0.3f));
         seq.AppendCallback([] {
             if (GameManager::Ins) GameManager::Ins->OnNextButtonClick();
         });
-        seq.Append(FadeGraphic(engine(), *cover, 0, 0.3f));
+        seq.Append(DoFade(*cover, 0, 0.3f));
         Handle<Image> h(cover);
         seq.OnComplete([h] {
             if (h) h->gameObject().SetActive(false);

@@ -43,6 +43,12 @@ Vec3 PlayerController::ToWorld(Vec2 screen) {
     return {w.x, w.y, 0};
 }
 
+void PlayerController::EndStroke(LineRenderer& ln) {
+    SoundManager::Ins->StopDrawClip();
+    IsTouched = false;
+    ln.SetPositionCount(0);  // the drawn stroke disappears in every case
+}
+
 void PlayerController::Update() {
     auto& input = engine().Service<Input>();
     if (!IsPlaying || input.TouchCount() == 0) return;
@@ -76,9 +82,7 @@ void PlayerController::Update() {
         }
         case TouchPhase::Ended: {
             if (!IsTouched) return;
-            SoundManager::Ins->StopDrawClip();
-            IsTouched = false;
-            ln->SetPositionCount(0);
+            EndStroke(*ln);
             if (IsClear && !IsWin) {
                 GameManager::Ins->CheckWin(lineLong);
             } else {
@@ -94,9 +98,7 @@ void PlayerController::Update() {
             // The system took the touch away: drop the stroke quietly so the next one starts
             // from zero instead of inheriting this one's line and length.
             if (!IsTouched) return;
-            SoundManager::Ins->StopDrawClip();
-            IsTouched = false;
-            ln->SetPositionCount(0);
+            EndStroke(*ln);
             lineLong = 0;
             IsClear = false;
             break;

@@ -40,4 +40,6 @@ public:
 private:
     bool OnTarget(platform::Vec3 p);
     platform::Vec3 ToWorld(platform::Vec2 screen);
+    // The lift or the cancel: draw sound off, no stroke in progress, line erased.
+    void EndStroke(platform::LineRenderer& ln);
 };

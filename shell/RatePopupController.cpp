@@ -7,17 +7,7 @@
 
 using namespace platform;
 
-void RatePopupController::Show() {
-    IsAnimRuning = true;
-    GameObject* b = box.Get();
-    if (!b) return;
-    b->transform().SetLocalScale({0, 0, 0});
-    gameObject().SetActive(true);
-    Handle<RatePopupController> self(this);
-    ScalePopupBox(b->transform(), 1.f, [self] {
-        if (self) self->IsAnimRuning = false;
-    });
-}
+void RatePopupController::Show() { OpenPopup(*this, 1.f); }
 
 void RatePopupController::OnRateButtonClick() {
     if (IsAnimRuning) return;
@@ -40,14 +30,4 @@ void RatePopupController::OnNeverButtonClick() {
     OnClose();
 }
 
-void RatePopupController::OnClose() {
-    IsAnimRuning = true;
-    GameObject* b = box.Get();
-    if (!b) return;
-    Handle<RatePopupController> self(this);
-    ScalePopupBox(b->transform(), 0.f, [self] {
-        if (!self) return;
-        self->IsAnimRuning = false;
-        self->gameObject().SetActive(false);
-    });
-}
+void RatePopupController::OnClose() { ClosePopup(*this); }

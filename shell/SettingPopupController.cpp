@@ -8,19 +8,11 @@
 using namespace platform;
 
 void SettingPopupController::Show() {
-    IsAnimRuning = true;
-    GameObject* b = box.Get();
-    if (!b) return;
-    b->transform().SetLocalScale({0, 0, 0});
-    gameObject().SetActive(true);
     // The toggles show the settings in force, whoever changed them last.
     if (vibrateToggle && GameManager::Ins) vibrateToggle->SetIsOnWithoutNotify(GameManager::Ins->IsVibrateOn);
     if (sfxToggle && SoundManager::Ins) sfxToggle->SetIsOnWithoutNotify(SoundManager::Ins->IsSFXOn);
     if (musicToggle && SoundManager::Ins) musicToggle->SetIsOnWithoutNotify(SoundManager::Ins->IsMusicOn);
-    Handle<SettingPopupController> self(this);
-    ScalePopupBox(b->transform(), 1.3f, [self] {
-        if (self) self->IsAnimRuning = false;
-    });
+    OpenPopup(*this, 1.3f);
 }
 
 // Each toggle flips its setting through the owner of that setting, so the popup and the
@@ -43,13 +35,5 @@ void SettingPopupController::OnMusicToggle(bool IsOn) {
 void SettingPopupController::OnCloseButtonClick() {
     if (IsAnimRuning) return;
     SoundManager::Ins->PlayButtonClip();
-    IsAnimRuning = true;
-    GameObject* b = box.Get();
-    if (!b) return;
-    Handle<SettingPopupController> self(this);
-    ScalePopupBox(b->transform(), 0.f, [self] {
-        if (!self) return;
-        self->IsAnimRuning = false;
-        self->gameObject().SetActive(false);
-    });
+    ClosePopup(*this);
 }
