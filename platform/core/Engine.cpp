@@ -185,9 +185,13 @@ void Engine::RunUpdates() {
 }
 
 void Engine::DispatchFocus(bool hasFocus) {
+    // Every woken, enabled component hears it, also one whose first frame has not come yet.
     std::vector<Handle<Component>> list;
-    for (auto& r : activeScene_->roots_) CollectUpdates(*r, list);
-    for (auto& r : persistent_.roots_) CollectUpdates(*r, list);
+    ForEachObject([&](GameObject& go) {
+        if (!go.ActiveInHierarchy()) return;
+        for (auto& c : go.components_)
+            if (c->enabled_ && c->awoken_) list.emplace_back(c.get());
+    });
     for (auto& h : list)
         if (Component* c = h.Get(); c && c->IsActiveAndEnabled()) c->OnApplicationFocus(hasFocus);
 }
