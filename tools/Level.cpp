@@ -13,8 +13,6 @@ constexpr double kEarlyMinHalfWidth = 48;  // the first twenty levels
 
 bool IsBreather(int n) { return n > 20 && n % 10 == 5; }
 
-double Round4(double v) { return std::round(v * 10000) / 10000; }
-
 int Winding(const Path& poly, P q) {
     int w = 0;
     for (size_t i = 0; i < poly.size(); ++i) {
@@ -215,37 +213,6 @@ std::string CheckLevel(const LevelData& d) {
     expect(d.measuredHalfWidth >= d.halfWidth - 0.5, "the target is narrower than asked");
     expect(d.measuredHalfWidth >= (d.number <= 20 ? kEarlyMinHalfWidth : kMinHalfWidth), "the target is too narrow for a finger");
     return bad;
-}
-
-nlohmann::json LevelPrefab(const LevelData& d) {
-    using nlohmann::json;
-    const double k = 1 / (100 * d.scale);  // screen design pixels to resource units
-    const std::string base = "Level/Level" + std::to_string(d.number);
-    auto sprite = [&](const char* name, const std::string& file) {
-        return json{{"name", name},
-                    {"components", json::array({json{{"type", "SpriteRenderer"}, {"sprite", file}, {"size", {Round4(kPicW * k), Round4(kPicH * k)}}, {"sortingOrder", 0}}})}};
-    };
-    json points = json::array();
-    for (const P& q : Resample(d.stroke, 12)) points.push_back({Round4(q.x * k), Round4(q.y * k), 0});
-    json hintLine{{"name", "HintLine"},
-                  {"components", json::array({json{{"type", "LineRenderer"}, {"points", points}, {"width", 0.12}, {"color", "#9B5DE5B3"}, {"useWorldSpace", false}, {"dashed", true}, {"sortingOrder", 2}}})}};
-    json colliders = json::array();
-    if (d.polygon) {
-        json paths = json::array();
-        for (const Path& poly : d.target.polygons) {
-            json path = json::array();
-            for (const P& q : poly) path.push_back({Round4(q.x * k), Round4(q.y * k)});
-            paths.push_back(path);
-        }
-        colliders.push_back(json{{"type", "PolygonCollider2D"}, {"paths", paths}});
-    } else {
-        for (const auto& [c, r] : d.target.circles)
-            colliders.push_back(json{{"type", "CircleCollider2D"}, {"offset", {Round4(c.x * k), Round4(c.y * k)}}, {"radius", Round4(r * k)}});
-    }
-    return json{{"name", "Level" + std::to_string(d.number)},
-                {"components", json::array({json{{"type", "LevelController"}, {"minLength", Round4(d.minLength)}, {"maxLength", Round4(d.maxLength)}, {"hintParent", {{"ref", "Hint"}}}}})},
-                {"children", json::array({sprite("Puzzle", base + "_puzzle"), sprite("Solved", base + "_solved"), json{{"name", "Hint"}, {"children", json::array({hintLine})}},
-                                          json{{"name", "Target"}, {"layer", "DrawCollider"}, {"components", colliders}}})}};
 }
 
 }  // namespace levels

@@ -1,12 +1,10 @@
 #pragma once
 // From a level source line to the level's data: the picture, the solution stroke, the target
 // and the length bounds, all on screen (design pixels, after the game's 1.2 scale for levels
-// below 70), and the prefab JSON in resource space.
+// below 70). LevelWriter turns it into the resource.
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tools/Picture.h"
 #include "tools/Render.h"
@@ -51,7 +49,4 @@ bool InsideTarget(const LevelData& d, P q);
 // The self-checks of a built level: the solution wins both ways, overshoot wins, half and
 // offset strokes fail. Empty when all hold, else what failed.
 std::string CheckLevel(const LevelData& d);
-// The prefab in resource space.
-nlohmann::json LevelPrefab(const LevelData& d);
-
 }  // namespace levels

@@ -277,14 +277,6 @@ LEVEL_SUBJECT(drum) {
     p.Fill(Ellipse({0, 100}, 230, 60), col::white);
 }
 
-// 0 fold line
-LEVEL_SUBJECT(paperplane) {
-    p.Fill({{-260, -40}, {280, 160}, {-60, -200}}, col::white);
-    p.Fill({{-60, -200}, {280, 160}, {0, -60}}, col::sky);
-    p.LinePart({{280, 160}, {-60, -100}}, 7);
-    p.Line(Smooth({{-300, -120}, {-380, -160}, {-360, -260}, {-260, -260}}), 5, col::dark);
-}
-
 // 0 post
 LEVEL_SUBJECT(mailbox) {
     p.TubePart({{0, -40}, {0, -400}}, 34, col::brown);

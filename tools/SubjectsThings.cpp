@@ -183,14 +183,6 @@ LEVEL_SUBJECT(duck) {
     p.Line(Wave({-320, -220}, {320, -220}, 14, 4), 8, col::blue);
 }
 
-// 0 body arc, 1 handle line
-LEVEL_SUBJECT(bell) {
-    p.LinePart(Join(Join(Quad({-200, -150}, {-170, 200}, {0, 220}), Quad({0, 220}, {170, 200}, {200, -150})), {}), 12);
-    p.Line({{-240, -150}, {240, -150}}, 12);
-    p.Dot({0, -190}, 36, col::yellow);
-    p.Fill(RoundRect({0, 250}, 60, 60, 20), col::yellow);
-}
-
 // 0 string, 1 wing
 LEVEL_SUBJECT(owl) {
     p.Fill(Ellipse({0, -40}, 200, 250), col::brown);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tools/Level.h"
+#include "tools/LevelWriter.h"
 #include "tools/Render.h"
 
 using namespace levels;
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> failures(kLevelCount + 1);
     std::atomic<int> nextLevel{first};
     auto work = [&] {
+        LevelWriter writer;
         for (int n; (n = nextLevel++) <= last;) {
             LevelData& d = data[n];
             std::string err;
@@ -127,8 +129,10 @@ int main(int argc, char** argv) {
             cairo_surface_t* solved = RenderPicture(d.pic, d.missing, true);
             const std::string base = (levelDir / ("Level" + std::to_string(n))).string();
             bool written = WritePalettePng(puzzle, base + "_puzzle.png") && WritePalettePng(solved, base + "_solved.png");
+            nlohmann::json prefab;
+            if (std::string why; !writer.Prefab(d, prefab, why)) failures[n] += (failures[n].empty() ? "" : "; ") + why;
             std::ofstream json(base + ".json");
-            json << LevelPrefab(d).dump() << "\n";
+            json << prefab.dump() << "\n";
             written = written && static_cast<bool>(json);
             if (!written && failures[n].empty()) failures[n] = "could not write its files";
             thumbs[n - 1] = Thumbnail(puzzle, thumbW, thumbH);
