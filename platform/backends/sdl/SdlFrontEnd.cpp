@@ -1,0 +1,289 @@
+#include "platform/backends/sdl/SdlFrontEnd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/audio/Audio.h"
+#include "platform/audio/HeadlessAudioBackend.h"
+#include "platform/backends/png/PngDecoder.h"
+#include "platform/backends/sdl/SdlAudio.h"
+#include "platform/backends/sdl/SdlRenderer.h"
+#include "platform/input/Input.h"
+#include "platform/services/Device.h"
+
+namespace platform {
+
+float DefaultWindowScale(int displayHeight) {
+    if (displayHeight <= 0) return 1;
+    return std::clamp(0.9f * static_cast<float>(displayHeight) / 1280.f, 0.25f, 1.f);
+}
+
+struct SdlFrontEnd::Impl {
+    Engine& engine;
+    SdlOptions options;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdlRenderer = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+    bool vsync = false;
+    bool audio = false;
+    bool mouseDown = false;
+    std::map<SDL_FingerID, int> fingers;  // SDL finger -> our finger id (1, 2, ...)
+    std::vector<SDL_GameController*> pads;
+    Uint64 lastFrame = 0;
+    bool sdlInit = false;
+
+    Impl(Engine& e, SdlOptions o) : engine(e), options(std::move(o)) {}
+
+    Viewport CurrentViewport() const {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdlRenderer, &w, &h);
+        return Viewport::Fit(w, h);
+    }
+    // Window point (in window coordinates) to design pixels, origin bottom left.
+    Vec2 WindowToDesign(float x, float y) const {
+        int ww = 1, wh = 1, ow = 1, oh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GetRendererOutputSize(sdlRenderer, &ow, &oh);
+        const float sx = static_cast<float>(ow) / static_cast<float>(std::max(ww, 1));
+        const float sy = static_cast<float>(oh) / static_cast<float>(std::max(wh, 1));
+        return CurrentViewport().ToDesign(x * sx, y * sy);
+    }
+    int FingerFor(SDL_FingerID id, bool create) {
+        auto it = fingers.find(id);
+        if (it != fingers.end()) return it->second;
+        if (!create) return -1;
+        int next = 1;
+        for (;;) {
+            bool used = false;
+            for (auto& [k, v] : fingers) used = used || v == next;
+            if (!used) break;
+            ++next;
+        }
+        fingers[id] = next;
+        return next;
+    }
+    void OpenPad(int index) {
+        if (!SDL_IsGameController(index)) return;
+        if (SDL_GameController* pad = SDL_GameControllerOpen(index)) pads.push_back(pad);
+    }
+    void Rumble() {
+        for (SDL_GameController* pad : pads)
+            if (SDL_GameControllerHasRumble(pad)) SDL_GameControllerRumble(pad, 0xC000, 0xC000, 250);
+    }
+};
+
+SdlFrontEnd::SdlFrontEnd(Engine& engine, SdlOptions options) : impl_(std::make_unique<Impl>(engine, std::move(options))) {}
+
+SdlFrontEnd::~SdlFrontEnd() {
+    if (auto* dev = impl_->engine.FindService<Device>()) {
+        dev->SetVibrateBackend(nullptr);
+        dev->SetUrlBackend(nullptr);
+    }
+    if (impl_->audio) {
+        // Back to the silent backend before the mixer closes.
+        impl_->engine.Service<Audio>().SetBackend(std::make_unique<HeadlessAudioBackend>(impl_->engine));
+    }
+    impl_->renderer.reset();
+    for (SDL_GameController* pad : impl_->pads) SDL_GameControllerClose(pad);
+    if (impl_->sdlRenderer) SDL_DestroyRenderer(impl_->sdlRenderer);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    if (impl_->sdlInit) {
+        TTF_Quit();
+        SDL_Quit();
+    }
+}
+
+bool SdlFrontEnd::Open() {
+    Impl& m = *impl_;
+    Log& log = m.engine.log();
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // touches arrive once, as touches
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        log.Error(std::string("no window: ") + SDL_GetError());
+        return false;
+    }
+    m.sdlInit = true;
+    float scale = m.options.windowScale;
+    if (scale <= 0) {
+        SDL_Rect usable{0, 0, 0, 0};
+        scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultWindowScale(usable.h) : 1.f;
+    }
+    const int w = std::max(90, static_cast<int>(std::lround(720 * scale)));
+    const int h = std::max(160, static_cast<int>(std::lround(1280 * scale)));
+    m.window = SDL_CreateWindow(m.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!m.window) {
+        log.Error(std::string("no window: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(m.window, 180, 320);
+    if (!m.options.iconFile.empty()) {
+        Texture icon;
+        if (DecodePng(m.options.iconFile, icon)) {
+            if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                                     icon.width * 4, SDL_PIXELFORMAT_ABGR8888)) {
+                SDL_SetWindowIcon(m.window, s);
+                SDL_FreeSurface(s);
+            }
+        }
+    }
+    Uint32 flags = m.options.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    if (m.options.vsync && !m.options.softwareRenderer) flags |= SDL_RENDERER_PRESENTVSYNC;
+    m.sdlRenderer = SDL_CreateRenderer(m.window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
+    if (!m.sdlRenderer && !m.options.softwareRenderer) {
+        log.Warning(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+        m.sdlRenderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!m.sdlRenderer) {
+        log.Error(std::string("no renderer: ") + SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(m.sdlRenderer, &info) == 0) {
+        m.vsync = (flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        log.Info(std::string("renderer: ") + info.name + (m.vsync ? " with vsync" : ", paced by sleeping"));
+    }
+    m.renderer = std::make_unique<SdlRenderer>(m.engine, m.sdlRenderer, m.options.fontFile);
+
+    if (m.options.audio) {
+        auto backend = std::make_unique<SdlAudioBackend>(m.engine);
+        if (backend->Open()) {
+            m.engine.Service<Audio>().SetBackend(std::move(backend));
+            m.audio = true;
+        }
+    }
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) m.OpenPad(i);
+    Device& dev = m.engine.Service<Device>();
+    dev.SetVibrateBackend([&m] { m.Rumble(); });
+    dev.SetUrlBackend([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+    m.engine.Service<Input>();
+    m.lastFrame = SDL_GetPerformanceCounter();
+    return true;
+}
+
+bool SdlFrontEnd::PumpEvents() {
+    Impl& m = *impl_;
+    Input& in = m.engine.Service<Input>();
+    SDL_Event ev;
+    bool running = true;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+        case SDL_QUIT:
+            running = false;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+            m.mouseDown = true;
+            in.FeedDown(0, m.WindowToDesign(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which == SDL_TOUCH_MOUSEID || !m.mouseDown) break;
+            in.FeedMove(0, m.WindowToDesign(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !m.mouseDown) break;
+            m.mouseDown = false;
+            in.FeedUp(0, m.WindowToDesign(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Touch positions are fractions of the window.
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(m.window, &ww, &wh);
+            const Vec2 p = m.WindowToDesign(ev.tfinger.x * static_cast<float>(ww), ev.tfinger.y * static_cast<float>(wh));
+            const int id = m.FingerFor(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
+            if (id < 0) break;
+            if (ev.type == SDL_FINGERDOWN) in.FeedDown(id, p);
+            else if (ev.type == SDL_FINGERMOTION) in.FeedMove(id, p);
+            else {
+                in.FeedUp(id, p);
+                m.fingers.erase(ev.tfinger.fingerId);
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)) in.FeedBackKey();
+            break;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) in.FeedFocus(true);
+            else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                in.FeedFocus(false);
+                // A finger held while the window loses focus never comes up here.
+                if (m.mouseDown) in.FeedCancel(0);
+                m.mouseDown = false;
+            }
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            m.OpenPad(ev.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            for (auto it = m.pads.begin(); it != m.pads.end(); ++it) {
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == ev.cdevice.which) {
+                    SDL_GameControllerClose(*it);
+                    m.pads.erase(it);
+                    break;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return running;
+}
+
+bool SdlFrontEnd::RenderFrame(bool force) {
+    Impl& m = *impl_;
+    m.renderer->BuildFrame(m.CurrentViewport());
+    const bool drew = force || m.renderer->FrameChanged();
+    if (drew) {
+        m.renderer->Draw();
+        SDL_RenderPresent(m.sdlRenderer);
+    }
+    m.renderer->Sweep();
+    return drew;
+}
+
+bool SdlFrontEnd::SaveScreenshot(const std::filesystem::path& file) {
+    Texture shot;
+    if (!impl_->renderer->Capture(shot)) return false;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!EncodePng(file, shot)) {
+        impl_->engine.log().Error("screenshot could not be written: " + file.string());
+        return false;
+    }
+    impl_->engine.log().Info("screenshot saved: " + file.string());
+    return true;
+}
+
+void SdlFrontEnd::Pace(bool presented) {
+    Impl& m = *impl_;
+    const int fps = m.engine.time().targetFrameRate > 0 ? m.engine.time().targetFrameRate : 60;
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 period = freq / static_cast<Uint64>(fps);
+    Uint64 now = SDL_GetPerformanceCounter();
+    const Uint64 due = m.lastFrame + period;
+    if (!(presented && m.vsync) && now < due) {
+        SDL_Delay(static_cast<Uint32>((due - now) * 1000 / freq));
+        now = SDL_GetPerformanceCounter();
+    }
+    // Frames keep to the schedule on average; a late frame does not make the next ones hurry.
+    m.lastFrame = (now >= due && now - due < period) ? due : now;
+}
+
+double SdlFrontEnd::Now() const {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool SdlFrontEnd::HasAudio() const { return impl_->audio; }
+bool SdlFrontEnd::HasVsync() const { return impl_->vsync; }
+SdlRenderer& SdlFrontEnd::Renderer() { return *impl_->renderer; }
+
+}  // namespace platform

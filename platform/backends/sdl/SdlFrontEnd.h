@@ -1,0 +1,72 @@
+#pragma once
+// The desktop window over SDL2: a portrait window that letterboxes the 720 x 1280 design canvas
+// (crisp on high-DPI screens: the drawing is done in the window's output pixels), the mouse as
+// finger 0 and touches as fingers 1, 2, ... (by SDL finger id), Escape and the Android back key
+// as the back key, window focus as app focus, SDL_mixer audio, gamepad rumble for vibration
+// and the system's URL opener.
+//
+// The engine keeps seeing a 720 x 1280 screen: window points are converted to design pixels
+// before they reach Input.
+//
+// Frame pacing: with vsync the present waits for the display; otherwise (or when a frame had
+// nothing new to draw and was not presented) Pace sleeps until the next frame is due. The loop
+// never spins.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/assets/Texture.h"
+#include "platform/core/Engine.h"
+
+namespace platform {
+
+class SdlRenderer;
+
+struct SdlOptions {
+    std::string title = "Last Line";
+    // Window size as a fraction of the design size; 0 fits 90 % of the display's height.
+    float windowScale = 0;
+    bool softwareRenderer = false;  // force SDL's software renderer (tests, benchmarks)
+    bool vsync = true;
+    bool audio = true;
+    std::filesystem::path fontFile;  // the interface face (TTF)
+    std::filesystem::path iconFile;  // PNG; missing: no icon
+};
+
+class SdlFrontEnd {
+public:
+    SdlFrontEnd(Engine& engine, SdlOptions options);
+    ~SdlFrontEnd();
+    SdlFrontEnd(const SdlFrontEnd&) = delete;
+    SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
+
+    // Opens the window, the renderer and the audio device and hooks vibration and URLs into
+    // the Device service. False (logged) when there is no display; a missing audio device only
+    // leaves the game silent.
+    bool Open();
+    // Feeds this frame's window events to Input; false once the player closed the window.
+    bool PumpEvents();
+    // Builds the frame and draws and presents it when it differs from the one on screen (or
+    // `force`). Returns whether it presented.
+    bool RenderFrame(bool force = false);
+    // Saves what the design canvas shows now as a 720 x 1280 PNG.
+    bool SaveScreenshot(const std::filesystem::path& file);
+    // Sleeps until the next frame is due at the engine's target frame rate (60 when unset).
+    void Pace(bool presented);
+    // Seconds on a monotonic clock.
+    double Now() const;
+
+    bool HasAudio() const;
+    bool HasVsync() const;
+    SdlRenderer& Renderer();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The default window scale for a display `displayHeight` pixels tall: 90 % of its height at
+// most, and never above 1.
+float DefaultWindowScale(int displayHeight);
+
+}  // namespace platform
