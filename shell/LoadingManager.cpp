@@ -29,7 +29,8 @@ Routine LoadingManager::Loading() {
             0.5f, 2.f)
         .SetTarget(&gameObject())
         .OnComplete([finished] { *finished = true; });
-    co_await WaitUntil([finished] { return *finished; });
+    auto filled = [finished] { return *finished; };
+    co_await WaitUntil(filled);
 
     auto op = engine().scenes().LoadSceneAsync("GameScene");
     while (!op->isDone) {

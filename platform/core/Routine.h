@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Handle.h"
@@ -145,9 +146,24 @@ struct WaitAwaiter {
 inline WaitAwaiter NextFrame() { return {WaitKind::Frame, 0, nullptr}; }
 inline WaitAwaiter WaitSeconds(double s) { return {WaitKind::GameTime, s, nullptr}; }
 inline WaitAwaiter WaitRealSeconds(double s) { return {WaitKind::RealTime, s, nullptr}; }
-inline WaitAwaiter WaitUntil(std::function<bool()> cond) { return {WaitKind::Condition, 0, std::move(cond)}; }
-inline WaitAwaiter WaitWhile(std::function<bool()> cond) {
-    return WaitUntil([c = std::move(cond)] { return !c(); });
+// GCC 12 destroys a closure object created inside a co_await expression a second time when the
+// routine is later destroyed at another wait. A condition that owns something (a shared_ptr,
+// a Handle, a std::function) must therefore be named before the co_await:
+//     auto loaded = [state] { return state->done; };
+//     co_await WaitUntil(loaded);
+// A closure that holds only pointers and numbers may be written in place.
+template <class F>
+WaitAwaiter WaitUntil(F&& cond) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                  "name a condition that owns state before co_await (see the note above WaitUntil)");
+    return {WaitKind::Condition, 0, std::function<bool()>(std::forward<F>(cond))};
+}
+template <class F>
+WaitAwaiter WaitWhile(F&& cond) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                  "name a condition that owns state before co_await (see the note above WaitUntil)");
+    std::function<bool()> c(std::forward<F>(cond));
+    return {WaitKind::Condition, 0, [c = std::move(c)] { return !c(); }};
 }
 
 struct Routine::Awaiter {

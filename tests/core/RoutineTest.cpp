@@ -100,3 +100,27 @@ TEST(RoutineStop, DeactivationEndsRoutinesDisablingDoesNot) {
     EXPECT_FALSE(r2);
     EXPECT_EQ(d.CapturedLog().back().level, LogLevel::Error);
 }
+
+TEST(RoutineStop, DestroyingARoutineFreesItsOwnedConditionOnce) {
+    // Run under the sanitizers: a condition that owns state, then the routine destroyed at a
+    // later wait together with its object.
+    struct Owner : Component {
+        Routine Body() {
+            auto flag = std::make_shared<bool>(false);
+            flagSeen = flag;
+            auto ready = [flag] { return *flag; };
+            co_await WaitUntil(ready);
+            for (;;) co_await NextFrame();
+        }
+        std::weak_ptr<bool> flagSeen;
+    };
+    HeadlessDriver d;
+    GameObject* go = d.engine().CreateObject("o");
+    auto* o = go->AddComponent<Owner>();
+    o->StartRoutine(o->Body());
+    std::weak_ptr<bool> flag = o->flagSeen;
+    *flag.lock() = true;
+    d.Step(3);
+    d.engine().DestroyImmediate(go);
+    EXPECT_TRUE(flag.expired());
+}
