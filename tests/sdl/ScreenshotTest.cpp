@@ -1,0 +1,174 @@
+// Runs the real `lastline --script screens.script` under Xvfb on the software renderer and
+// checks each screenshot: not blank, and the expected widgets where the layout puts them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/backends/png/PngDecoder.h"
+
+namespace fs = std::filesystem;
+using platform::Texture;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Design pixels are given origin bottom left, as the game uses them.
+Rgb At(const Texture& t, int x, int yFromBottom) {
+    const int y = t.height - 1 - yFromBottom;
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4;
+    return {t.rgba[i], t.rgba[i + 1], t.rgba[i + 2]};
+}
+
+int Dist(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+constexpr Rgb kBackground{255, 248, 236};
+constexpr Rgb kInk{43, 45, 66};
+constexpr Rgb kStroke{58, 134, 255};
+
+// Pixels within `tol` of `c` inside the box [x0, x1) x [y0, y1) (origin bottom left).
+int Count(const Texture& t, int x0, int y0, int x1, int y1, Rgb c, int tol = 40) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += Dist(At(t, x, y), c) <= tol;
+    return n;
+}
+
+int Differing(const Texture& a, const Texture& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += Dist(At(a, x, y), At(b, x, y)) > 12;  // white on the off-white is 26
+    return n;
+}
+
+class ScreenshotRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) {
+            skip_ = true;
+            return;
+        }
+        const char* build = std::getenv("LASTLINE_BUILD_DIR");
+        const char* source = std::getenv("LASTLINE_SOURCE_DIR");
+        ASSERT_TRUE(build && source) << "run through ctest";
+        dir_ = fs::temp_directory_path() / ("lastline-shots-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+        // No sound device is needed for pictures; the game stays silent without one.
+        const std::string cmd = std::string("cd ") + dir_.string() +
+                                " && LASTLINE_SOFTWARE_RENDERER=1 SDL_AUDIODRIVER=none xvfb-run -a -s '-screen 0 800x1400x24' " +
+                                build + "/app/lastline --resources " + build + "/resources --settings " + build +
+                                "/settings --data " + (dir_ / "data").string() + " --script " + source +
+                                "/tests/sdl/screens.script --screenshots " + (dir_ / "shots").string() + " > run.log 2>&1";
+        status_ = std::system(cmd.c_str());
+    }
+    static void TearDownTestSuite() {
+        if (!dir_.empty() && !::testing::Test::HasFailure()) fs::remove_all(dir_);
+    }
+    void SetUp() override {
+        if (skip_) GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    static Texture Shot(const std::string& name) {
+        Texture t;
+        EXPECT_TRUE(platform::DecodePng(dir_ / "shots" / (name + ".png"), t)) << name << " missing; see " << dir_ / "run.log";
+        if (t.width != 720 || t.height != 1280) {
+            ADD_FAILURE() << name << " is " << t.width << " x " << t.height;
+            t = Texture{};
+        }
+        return t;
+    }
+    static inline fs::path dir_;
+    static inline int status_ = -1;
+    static inline bool skip_ = false;
+};
+
+TEST_F(ScreenshotRun, ScriptRanWithoutFailures) { EXPECT_EQ(status_, 0) << "see " << dir_ / "run.log"; }
+
+TEST_F(ScreenshotRun, EveryShotIsAPictureOnTheBackground) {
+    for (const char* name : {"loading", "level1", "stroke", "menu", "popup", "win", "rate", "later"}) {
+        SCOPED_TRACE(name);
+        const Texture t = Shot(name);
+        if (!t.IsDecoded()) continue;
+        // Something besides one flat colour.
+        int varied = 0;
+        const Rgb first = At(t, 0, 0);
+        for (int y = 0; y < 1280; y += 8)
+            for (int x = 0; x < 720; x += 8) varied += Dist(At(t, x, y), first) > 30;
+        EXPECT_GT(varied, 200);
+    }
+}
+
+TEST_F(ScreenshotRun, LoadingShowsTheTitleOverTheBackground) {
+    const Texture t = Shot("loading");
+    if (!t.IsDecoded()) return;
+    EXPECT_LE(Dist(At(t, 5, 5), kBackground), 6);
+    // The title, centred 160 px above the middle.
+    EXPECT_GT(Count(t, 60, 760, 660, 840, kInk), 500);
+}
+
+TEST_F(ScreenshotRun, LevelOneHasTheLabelAndThePicture) {
+    const Texture t = Shot("level1");
+    if (!t.IsDecoded()) return;
+    EXPECT_LE(Dist(At(t, 5, 640), kBackground), 6);
+    EXPECT_GT(Count(t, 200, 1160, 520, 1250, kInk), 300) << "level label";
+    // The level picture fills the play area with more than the background.
+    int picture = 0;
+    for (int y = 300; y < 1000; y += 4)
+        for (int x = 100; x < 620; x += 4) picture += Dist(At(t, x, y), kBackground) > 30;
+    EXPECT_GT(picture, 3000);
+}
+
+TEST_F(ScreenshotRun, StrokeIsDrawnInTheStrokeBlue) {
+    const Texture t = Shot("stroke");
+    const Texture before = Shot("level1");
+    if (!t.IsDecoded() || !before.IsDecoded()) return;
+    EXPECT_GT(Count(t, 0, 150, 720, 1130, kStroke, 60), 400);
+    EXPECT_LT(Count(before, 0, 150, 720, 1130, kStroke, 60), 50);
+}
+
+TEST_F(ScreenshotRun, MenuDropsItsButtonsBelowTheGear) {
+    const Texture t = Shot("menu");
+    const Texture closed = Shot("level1");
+    if (!t.IsDecoded() || !closed.IsDecoded()) return;
+    // The column under the gear (x 24-120) between the top bar and the middle.
+    EXPECT_GT(Differing(t, closed, 24, 700, 120, 1100), 3000);
+}
+
+TEST_F(ScreenshotRun, PopupsDimTheSceneBehindABox) {
+    // A point inside each box clear of its texts and buttons.
+    for (const auto& [name, inside] : {std::pair{"popup", 90}, std::pair{"rate", 90}}) {
+        SCOPED_TRACE(name);
+        const Texture t = Shot(name);
+        if (!t.IsDecoded()) continue;
+        // The backdrop: ink at 45 % over the off-white.
+        const Rgb corner = At(t, 5, 5);
+        EXPECT_LT(corner.r, 200);
+        EXPECT_GT(corner.r, 100);
+        // The box in the middle is lighter than the backdrop.
+        EXPECT_GT(At(t, inside, 640).r + At(t, inside, 640).g, corner.r + corner.g + 60);
+    }
+    const Texture rate = Shot("rate");
+    if (!rate.IsDecoded()) return;
+    // Its three buttons: rate (green), not now (teal), never (coral), top to bottom.
+    EXPECT_GT(Count(rate, 200, 630, 520, 700, {6, 214, 160}), 2000);
+    EXPECT_GT(Count(rate, 200, 520, 520, 590, {78, 205, 196}), 2000);
+    EXPECT_GT(Count(rate, 200, 410, 520, 480, {255, 107, 107}), 2000);
+}
+
+TEST_F(ScreenshotRun, WinShowsTheNextButtonAndALaterLevelDiffers) {
+    const Texture win = Shot("win");
+    const Texture level1 = Shot("level1");
+    const Texture later = Shot("later");
+    if (!win.IsDecoded() || !level1.IsDecoded() || !later.IsDecoded()) return;
+    // The next button sits at the bottom, 170 px up.
+    EXPECT_GT(Differing(win, level1, 240, 130, 480, 210), 5000);
+    // A later level shows another picture.
+    EXPECT_GT(Differing(later, level1, 100, 300, 620, 1000), 5000);
+    EXPECT_LE(Dist(At(later, 5, 640), kBackground), 6);
+}
+
+}  // namespace
