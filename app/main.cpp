@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/AppPaths.h"
+#include "app/Desktop.h"
 #include "app/Autoplayer.h"
 #include "app/Scenes.h"
 #include "gameplay/GameKeys.h"
@@ -27,6 +28,7 @@ struct Options {
     bool verbose = false;
     int from = 1, to = keys::LevelCount;
     std::string resources, settings, data;
+    std::string script, screenshots;
 };
 
 bool ParseRange(const std::string& text, int& from, int& to) {
@@ -73,17 +75,17 @@ int main(int argc, char** argv) {
         } else if (a == "--resources" && value(o.resources)) {
         } else if (a == "--settings" && value(o.settings)) {
         } else if (a == "--data" && value(o.data)) {
+        } else if (a == "--script" && value(o.script)) {
+        } else if (a == "--screenshots" && value(o.screenshots)) {
         } else return Usage();
     }
-    if (!o.headless) {
-        std::fprintf(stderr, "this build has no window front end yet; running the headless autoplayer\n");
-        o.headless = o.autoplay = true;
-    }
+    if (o.autoplay) o.headless = true;  // the autoplayer plays on the virtual clock
 
     platform::HeadlessDriver driver(1.f / 60.f, /*echoLog=*/!o.autoplay || o.verbose);
     platform::Engine& e = driver.engine();
     e.log().SetCapture(false);
-    e.Service<platform::Assets>().SetRoot(FindDataDir(o.resources, "LASTLINE_RESOURCES", "resources"));
+    const auto resourcesDir = FindDataDir(o.resources, "LASTLINE_RESOURCES", "resources");
+    e.Service<platform::Assets>().SetRoot(resourcesDir);
     const auto settingsDir = FindDataDir(o.settings, "LASTLINE_SETTINGS", "settings");
 
     if (o.autoplay) {
@@ -105,6 +107,13 @@ int main(int argc, char** argv) {
 
     RegisterGameComponents(e);
     RegisterScenes(e, LoadSceneSettings(e, settingsDir));
+    if (!o.headless) {
+        DesktopOptions d;
+        d.script = o.script;
+        d.screenshots = o.screenshots;
+        d.resources = resourcesDir;
+        return RunDesktop(e, d);
+    }
     if (!driver.LoadScene("Loading")) return 1;
     // The loading scene moves on to the game scene by itself.
     if (!driver.StepUntil([] { return GameManager::Ins && GameManager::Ins->curLevel; }, 60 * 30)) {
