@@ -1,5 +1,7 @@
 #include "tools/LevelWriter.h"
 
+#include <utility>
+
 #include "gameplay/LevelController.h"
 #include "gameplay/MapTool.h"
 #include "platform/assets/Assets.h"
@@ -47,9 +49,9 @@ bool LevelWriter::Prefab(const LevelData& d, nlohmann::json& out, std::string& e
     auto* level = root->AddComponent<LevelController>();
     level->minLength = static_cast<float>(d.minLength);
     level->maxLength = static_cast<float>(d.maxLength);
-    for (const char* view : {"Puzzle", "Solved"}) {
+    for (const auto& [view, suffix] : {std::pair{"Puzzle", "_puzzle"}, std::pair{"Solved", "_solved"}}) {
         auto* sprite = engine_.CreateObject(view, root)->AddComponent<platform::SpriteRenderer>();
-        sprite->spritePath = base + (view == std::string("Puzzle") ? "_puzzle" : "_solved");
+        sprite->spritePath = base + suffix;
         sprite->size = {kPicW / multiBy, kPicH / multiBy};
     }
     GameObject* hint = engine_.CreateObject("Hint", root);

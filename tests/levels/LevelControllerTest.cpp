@@ -85,8 +85,12 @@ TEST_F(MapToolCollider, CreateModelColliderReplacesTheOldOneAtOnce) {
     ASSERT_TRUE(first);
     first->SetPathCount(1);
     first->SetPath(0, {{0, 0}, {1, 0}, {0, 1}});
+    auto& physics = engine().Service<platform::Physics2D>();
+    ASSERT_EQ(physics.OverlapPoint({0.2f, 0.2f}), first.Get());
     tool->CreateModelCollider();
-    EXPECT_FALSE(first);  // gone within the call, not at the end of the frame
+    // Gone within the call, not at the end of the frame: no query finds it any more.
+    EXPECT_FALSE(first);
+    EXPECT_EQ(physics.OverlapPoint({0.2f, 0.2f}), nullptr);
     ASSERT_TRUE(tool->modelCollider);
     EXPECT_EQ(tool->modelCollider->PathCount(), 0);
     EXPECT_EQ(go->GetComponents<platform::PolygonCollider2D>().size(), 1u);
@@ -106,9 +110,19 @@ TEST_F(MapToolCollider, BuildTargetMakesCirclesOrOneBandPolygon) {
     EXPECT_FLOAT_EQ(go->GetComponents<platform::CircleCollider2D>()[1]->radius, 0.25f);
 
     tool->colliderType = ColliderType::Polygon;
+    for (int build = 0; build < 2; ++build) {  // a rebuild replaces the band, never adds one
+        SCOPED_TRACE("polygon build " + std::to_string(build));
+        tool->BuildTarget(band, circles);
+        EXPECT_TRUE(go->GetComponents<platform::CircleCollider2D>().empty());
+        ASSERT_EQ(go->GetComponents<platform::PolygonCollider2D>().size(), 1u);
+        EXPECT_EQ(go->GetComponent<platform::PolygonCollider2D>(), tool->modelCollider.Get());
+        EXPECT_TRUE(go->GetComponent<platform::PolygonCollider2D>()->OverlapPoint({1.5f, 0.2f}));
+        EXPECT_FALSE(go->GetComponent<platform::PolygonCollider2D>()->OverlapPoint({2.5f, 0}));
+    }
+
+    tool->colliderType = ColliderType::Circle;
     tool->BuildTarget(band, circles);
-    EXPECT_TRUE(go->GetComponents<platform::CircleCollider2D>().empty());
-    ASSERT_EQ(go->GetComponents<platform::PolygonCollider2D>().size(), 1u);
-    EXPECT_TRUE(go->GetComponent<platform::PolygonCollider2D>()->OverlapPoint({1.5f, 0.2f}));
-    EXPECT_FALSE(go->GetComponent<platform::PolygonCollider2D>()->OverlapPoint({2.5f, 0}));
+    EXPECT_TRUE(go->GetComponents<platform::PolygonCollider2D>().empty());
+    EXPECT_FALSE(tool->modelCollider);
+    EXPECT_EQ(go->GetComponents<platform::CircleCollider2D>().size(), 2u);
 }
