@@ -58,9 +58,11 @@ protected:
         dir_ = fs::temp_directory_path() / ("lastline-shots-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data");
-        // No sound device is needed for pictures; the game stays silent without one.
+        // A dummy sound device: the audio backend runs as in play, without a sound card. The
+        // X and D-Bus client libraries keep allocations until exit, so leak checking is left to
+        // the other tests, which run our own code without them.
         const std::string cmd = std::string("cd ") + dir_.string() +
-                                " && LASTLINE_SOFTWARE_RENDERER=1 SDL_AUDIODRIVER=none xvfb-run -a -s '-screen 0 800x1400x24' " +
+                                " && LASTLINE_SOFTWARE_RENDERER=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 800x1400x24' " +
                                 build + "/app/lastline --resources " + build + "/resources --settings " + build +
                                 "/settings --data " + (dir_ / "data").string() + " --script " + source +
                                 "/tests/sdl/screens.script --screenshots " + (dir_ / "shots").string() + " > run.log 2>&1";
@@ -139,8 +141,12 @@ TEST_F(ScreenshotRun, MenuDropsItsButtonsBelowTheGear) {
 }
 
 TEST_F(ScreenshotRun, PopupsDimTheSceneBehindABox) {
-    // A point inside each box clear of its texts and buttons.
-    for (const auto& [name, inside] : {std::pair{"popup", 90}, std::pair{"rate", 90}}) {
+    // A point inside each box clear of its texts, toggles, buttons and the box's rounded edge.
+    struct Inside {
+        const char* name;
+        int x, y;
+    };
+    for (const auto& [name, x, y] : {Inside{"popup", 140, 690}, Inside{"rate", 140, 640}}) {
         SCOPED_TRACE(name);
         const Texture t = Shot(name);
         if (!t.IsDecoded()) continue;
@@ -149,7 +155,7 @@ TEST_F(ScreenshotRun, PopupsDimTheSceneBehindABox) {
         EXPECT_LT(corner.r, 200);
         EXPECT_GT(corner.r, 100);
         // The box in the middle is lighter than the backdrop.
-        EXPECT_GT(At(t, inside, 640).r + At(t, inside, 640).g, corner.r + corner.g + 60);
+        EXPECT_GT(At(t, x, y).r + At(t, x, y).g, corner.r + corner.g + 60);
     }
     const Texture rate = Shot("rate");
     if (!rate.IsDecoded()) return;
