@@ -52,6 +52,7 @@ int RunDesktop(Engine& e, const DesktopOptions& o) {
     so.fontFile = FontFile(o.resources);
     so.iconFile = o.resources / "UI" / "icon.png";
     SdlFrontEnd front(e, so);
+    ReleaseTrimmer trimmer;
     if (!front.Open()) return 1;
 
     if (!o.script.empty()) {
@@ -78,6 +79,7 @@ int RunDesktop(Engine& e, const DesktopOptions& o) {
         const float dt = runner ? kScriptStep : static_cast<float>(std::min(now - last, 0.1));
         last = now;
         e.Step(dt);
+        trimmer.AfterFrame(e.Service<platform::Assets>());
         presented = front.RenderFrame();
         if (!runner) front.Pace(presented);  // a script runs as fast as it can
     }

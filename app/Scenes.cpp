@@ -165,7 +165,7 @@ void BuildLoading(Engine& e, const json& s) {
     GameObject* back = ui.Node("BarBack", canvas, {0.5f, 0.5f}, {0, -120}, {480, 36});
     ui.AddImage(back, Str(s, "barBack"))->raycastTarget = false;
     GameObject* fill = ui.Node("BarFill", back, {0.5f, 0.5f}, {0, 0}, {480, 36});
-    Image* bar = ui.AddImage(fill, Str(s, "bar"), Col(e, colors, "bar", {0.306f, 0.804f, 0.769f, 1}));
+    Image* bar = ui.AddImage(fill, Str(s, "bar"), Col(e, colors, "bar", {1, 1, 1, 1}));  // the art carries the colour
     bar->type = Image::Type::Filled;
     bar->fillMethod = Image::FillMethod::Horizontal;
     bar->raycastTarget = false;
@@ -267,7 +267,7 @@ void BuildGame(Engine& e, const SceneSettings& all) {
 
     GameObject* panelObj = ui.Stretch("GamePlayPanel", canvas);
     auto* panel = panelObj->AddComponent<GamePlayPanelController>();
-    panel->curLevelText = ui.AddText(ui.Node("LevelText", panelObj, {0.5f, 1}, {0, -75}, {420, 90}), "LEVEL 1", 56, ink);
+    panel->curLevelText = ui.AddText(ui.Node("LevelText", panelObj, {0.5f, 1}, {0, -75}, {300, 90}), "LEVEL 1", 48, ink);
 
     // Settings menu, top left; its option buttons drop straight down below it.
     GameObject* settingObj = ui.Node("SettingButton", panelObj, {0, 1}, {72, -75}, {96, 96});
@@ -305,7 +305,8 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     panel->hintButton = hintObj->AddComponent<CanvasGroup>();
     ui.AddImage(hintObj, Str(sprites, "hintButton"));
     ui.AddButton(hintObj, [panel] { panel->OnHintButtonClick(true); });
-    GameObject* popupBtn = ui.Node("SettingPopupButton", panelObj, {1, 1}, {-192, -75}, {96, 96});
+    // Beside the hint button with an 8 px gap, clear of the widest label ("LEVEL 165").
+    GameObject* popupBtn = ui.Node("SettingPopupButton", panelObj, {1, 1}, {-176, -75}, {96, 96});
     ui.AddImage(popupBtn, Str(sprites, "popupButton"));
     ui.AddButton(popupBtn, [panel] { panel->OnSettingButtonClick(); });
 

@@ -25,6 +25,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/backends/headless/HeadlessDriver.h"
 #include "platform/backends/png/PngDecoder.h"
+#include "platform/backends/sdl/SdlFrontEnd.h"
 #include "platform/backends/sdl/SdlRenderer.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/store/Store.h"
@@ -193,16 +194,19 @@ long RssKb() {
 }
 
 void AllLevelsRss(benchmark::State& state) {
+    ReturnLargeBuffersToSystem();  // as the window game does
     for (auto _ : state) {
         Game g;
         Soft s;
         SdlRenderer r(g.e, s.renderer, std::string(LASTLINE_BUILD_DIR) + "/resources/Font/Comfortaa-Bold.ttf");
         const Viewport vp = Viewport::Fit(W, H);
+        ReleaseTrimmer trimmer;
         long first = 0;
         for (int n = 1; n <= keys::LevelCount; ++n) {
             if (n > 1) GameManager::Ins->CreateLevel(n);
             for (int f = 0; f < 3; ++f) {
                 g.e.Step(1.f / 60.f);
+                trimmer.AfterFrame(g.e.Service<Assets>());
                 r.BuildFrame(vp);
                 r.Draw();
                 r.Sweep();

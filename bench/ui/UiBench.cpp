@@ -23,7 +23,9 @@ void BuildScreen(Engine& e, int panels) {
         panel->AddComponent<CanvasGroup>();
         panel->AddComponent<Image>();
         for (int w = 0; w < 8; ++w) {
-            GameObject* go = e.CreateObject("w" + std::to_string(w), panel);
+            std::string name = "w";  // built in two steps: GCC 12 at -O3 warns on "w" + to_string
+            name += std::to_string(w);
+            GameObject* go = e.CreateObject(name, panel);
             auto* wr = go->AddComponent<RectTransform>();
             wr->anchoredPosition = {static_cast<float>(w % 4) * 30 - 45, static_cast<float>(w / 4) * 30};
             wr->sizeDelta = {25, 25};

@@ -385,6 +385,9 @@ void Assets::PrefetchPrefab(const std::string& path) {
 }
 
 int Assets::ReleaseUnusedAssets() {
+    // Parsed prefabs go too: a run through every level would otherwise keep all of them.
+    prefabs_.clear();
+    ++releaseCount_;
     int freed = 0;
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.use_count() == 1) {

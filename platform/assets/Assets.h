@@ -50,7 +50,8 @@ public:
     void SetRoot(std::filesystem::path root);
     const std::filesystem::path& Root() const { return root_; }
 
-    // The parsed prefab (cached; the pointer stays valid until SetRoot), or nullptr with a
+    // The parsed prefab (cached; the pointer stays valid until SetRoot or the next release of
+    // unreferenced assets), or nullptr with a
     // logged error when missing, corrupt or the path is bad.
     const nlohmann::json* LoadPrefab(const std::string& path);
     // Instantiates a prefab under `parent` (nullptr: scene root) keeping the prefab's own local
@@ -76,8 +77,11 @@ public:
     TextureRef LoadTexture(const std::string& path);
     // Asks for a release of textures nobody references; runs at the end of the frame.
     void RequestReleaseUnusedAssets() { releasePending_ = true; }
-    // Releases at once; returns how many textures were freed.
+    // Releases at once: textures nobody holds and every cached prefab; returns how many
+    // textures were freed.
     int ReleaseUnusedAssets();
+    // How many releases have run; a front end compares it to hand freed memory back.
+    int ReleaseCount() const { return releaseCount_; }
     int LoadedTextureCount() const;
     // Starts reading (and, with pixels on, decoding) a texture on a worker thread, so a later
     // LoadTexture of it costs almost nothing. Bad paths and files are reported by that
@@ -129,6 +133,7 @@ private:
     bool decodePixels_ = false;
     bool warnedNoDecoder_ = false;
     bool releasePending_ = false;
+    int releaseCount_ = 0;
 };
 
 }  // namespace platform

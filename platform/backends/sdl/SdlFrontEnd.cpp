@@ -1,5 +1,7 @@
 #include "platform/backends/sdl/SdlFrontEnd.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -97,7 +99,16 @@ SdlFrontEnd::~SdlFrontEnd() {
     }
 }
 
+void ReturnLargeBuffersToSystem() { mallopt(M_MMAP_THRESHOLD, 512 * 1024); }
+
+void ReleaseTrimmer::AfterFrame(const Assets& assets) {
+    if (assets.ReleaseCount() == seen_) return;
+    seen_ = assets.ReleaseCount();
+    malloc_trim(0);
+}
+
 bool SdlFrontEnd::Open() {
+    ReturnLargeBuffersToSystem();
     Impl& m = *impl_;
     Log& log = m.engine.log();
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // touches arrive once, as touches

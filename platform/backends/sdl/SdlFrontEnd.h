@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/assets/Assets.h"
 #include "platform/assets/Texture.h"
 #include "platform/core/Engine.h"
 
@@ -31,6 +32,22 @@ struct SdlOptions {
     bool audio = true;
     std::filesystem::path fontFile;  // the interface face (TTF)
     std::filesystem::path iconFile;  // PNG; missing: no icon
+};
+
+// Large buffers (decoded level pictures, their textures) always come from and go back to the
+// system, so a long session does not keep the high-water mark of every level. glibc otherwise
+// raises its mmap threshold after the first large free and serves later pictures from a heap
+// that it cannot shrink. Called by Open; harmless to call again.
+void ReturnLargeBuffersToSystem();
+
+// After each release of unreferenced assets (a level change), hands the freed heap pages back
+// to the system, so memory stays flat over a long session.
+class ReleaseTrimmer {
+public:
+    void AfterFrame(const Assets& assets);
+
+private:
+    int seen_ = 0;
 };
 
 class SdlFrontEnd {

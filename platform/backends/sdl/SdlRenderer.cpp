@@ -26,6 +26,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr int64_t kTextKeepFrames = 180;  // a text unused this long is freed
+constexpr size_t kTextKeepCount = 24;      // and beyond this many, the least recently used go
 constexpr float kPressedSink = 4;         // canvas units
 constexpr float kPressedDarken = 0.85f;
 
@@ -141,6 +142,16 @@ void SdlRenderer::Sweep() {
         } else {
             ++it;
         }
+    }
+    // Level labels change with every level; a quick run through many levels must not keep
+    // them all for the full keep time.
+    while (texts_.size() > kTextKeepCount) {
+        auto oldest = texts_.begin();
+        for (auto it = texts_.begin(); it != texts_.end(); ++it)
+            if (it->second.lastUsed < oldest->second.lastUsed) oldest = it;
+        if (oldest->second.lastUsed >= frame_) break;  // everything left is on screen now
+        SDL_DestroyTexture(oldest->second.tex);
+        texts_.erase(oldest);
     }
 }
 
