@@ -1,3 +1,4 @@
+#include "tests/support/ScopedTimeZone.h"
 #include "platform/core/DateTime.h"
 
 #include <gtest/gtest.h>
@@ -11,23 +12,6 @@ using platform::DateTime;
 
 namespace {
 
-// Sets the process time zone for one test and puts the old one back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (old_) setenv("TZ", old_->c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
 
 constexpr int64_t kSecond = DateTime::TicksPerSecond;
 

@@ -1,32 +1,24 @@
+#include "tests/support/SettingsIO.h"
 #include "PhysicsFixture.h"
 #include "platform/core/Settings.h"
 
 using namespace platform;
 using nlohmann::json;
 
-namespace {
-json Save(const Component& c) {
-    json j = json::object();
-    SettingsWriter w(j, nullptr);
-    c.SaveSettings(w);
-    return j;
-}
-void Load(Component& c, const json& j, Log& log) { c.LoadSettings(SettingsReader(j, nullptr, &log)); }
-}  // namespace
 
 using ColliderSettings = PhysicsTest;
 
 TEST_F(ColliderSettings, PolygonRoundTripKeepsOffsetAndPaths) {
     const json j = json::parse(R"({"offset":[0.25,-1],"paths":[[[0,0],[1.5,0],[1.5,0.1],[0,1]],[[5,5],[6,5],[6,6]]]})");
     auto* c = engine().CreateObject("a")->AddComponent<PolygonCollider2D>();
-    Load(*c, j, d.log());
+    LoadSettingsInto(*c, j, d.log());
     ASSERT_EQ(c->PathCount(), 2);
     EXPECT_EQ(c->GetPath(0)[3], (Vec2{0, 1}));
     EXPECT_EQ(c->offset, (Vec2{0.25f, -1}));
-    const json saved = Save(*c);
+    const json saved = SaveSettingsOf(*c);
     EXPECT_EQ(saved, j);  // the same text, 0.1 stays 0.1
     auto* again = engine().CreateObject("b")->AddComponent<PolygonCollider2D>();
-    Load(*again, saved, d.log());
+    LoadSettingsInto(*again, saved, d.log());
     EXPECT_EQ(again->GetPath(0), c->GetPath(0));
     EXPECT_EQ(again->GetPath(1), c->GetPath(1));
     EXPECT_TRUE(d.log().Captured().empty());
@@ -35,10 +27,10 @@ TEST_F(ColliderSettings, PolygonRoundTripKeepsOffsetAndPaths) {
 TEST_F(ColliderSettings, CircleRoundTrip) {
     const json j = json::parse(R"({"offset":[1,2],"radius":0.3})");
     auto* c = engine().CreateObject("a")->AddComponent<CircleCollider2D>();
-    Load(*c, j, d.log());
+    LoadSettingsInto(*c, j, d.log());
     EXPECT_FLOAT_EQ(c->radius, 0.3f);
     EXPECT_EQ(c->offset, (Vec2{1, 2}));
-    EXPECT_EQ(Save(*c), j);
+    EXPECT_EQ(SaveSettingsOf(*c), j);
 }
 
 TEST_F(ColliderSettings, MalformedInputIsLoggedAndFallsBack) {
@@ -55,13 +47,13 @@ TEST_F(ColliderSettings, MalformedInputIsLoggedAndFallsBack) {
         SCOPED_TRACE(k.json);
         d.log().ClearCaptured();
         auto* c = engine().CreateObject("a")->AddComponent<PolygonCollider2D>();
-        Load(*c, json::parse(k.json), d.log());
+        LoadSettingsInto(*c, json::parse(k.json), d.log());
         EXPECT_EQ(c->PathCount(), k.paths);
         EXPECT_FALSE(d.log().Captured().empty());
     }
     d.log().ClearCaptured();
     auto* circle = engine().CreateObject("c")->AddComponent<CircleCollider2D>();
-    Load(*circle, json::parse(R"({"radius":-2})"), d.log());
+    LoadSettingsInto(*circle, json::parse(R"({"radius":-2})"), d.log());
     EXPECT_FLOAT_EQ(circle->radius, 0.5f);
     EXPECT_FALSE(d.log().Captured().empty());
 }

@@ -1,3 +1,4 @@
+#include "tests/support/SettingsIO.h"
 #include <gtest/gtest.h>
 
 #include "platform/backends/headless/HeadlessDriver.h"
@@ -7,14 +8,6 @@
 using namespace platform;
 using nlohmann::json;
 
-namespace {
-json Save(const Component& c) {
-    json j = json::object();
-    SettingsWriter w(j, nullptr);
-    c.SaveSettings(w);
-    return j;
-}
-}  // namespace
 
 TEST(RenderSettings, LoadThenSaveGivesTheSameSettings) {
     struct Case {
@@ -39,7 +32,7 @@ TEST(RenderSettings, LoadThenSaveGivesTheSameSettings) {
         Component* comp = d.engine().componentTypes().Create(c.type, *d.engine().CreateObject("o"));
         ASSERT_NE(comp, nullptr);
         comp->LoadSettings(SettingsReader(j, nullptr, &d.log()));
-        EXPECT_EQ(Save(*comp), j);
+        EXPECT_EQ(SaveSettingsOf(*comp), j);
     }
     EXPECT_TRUE(d.log().Captured().empty());
 }
@@ -77,10 +70,10 @@ TEST(RenderSettings, BadValuesAreLoggedAndDefaultsKept) {
         SCOPED_TRACE(c.json);
         d.log().ClearCaptured();
         Component* comp = d.engine().componentTypes().Create(c.type, *d.engine().CreateObject("o"));
-        const json before = Save(*comp);
+        const json before = SaveSettingsOf(*comp);
         comp->LoadSettings(SettingsReader(json::parse(c.json), nullptr, &d.log()));
         EXPECT_FALSE(d.log().Captured().empty());
-        const json after = Save(*comp);
+        const json after = SaveSettingsOf(*comp);
         // Only the bad key's field may differ, and then only to its safe fallback.
         for (auto& [k, v] : after.items()) {
             if (!json::parse(c.json).contains(k)) {

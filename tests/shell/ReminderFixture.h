@@ -18,25 +18,8 @@
 #include "platform/services/LocalNotifications.h"
 #include "platform/store/Store.h"
 #include "shell/NotificationController.h"
+#include "tests/support/ScopedTimeZone.h"
 
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (old_) setenv("TZ", old_->c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
 
 // A store that outlives the engine using it.
 class BorrowedStore : public platform::Store {
