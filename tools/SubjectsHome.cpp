@@ -127,14 +127,17 @@ LEVEL_SUBJECT(ladder) {
     p.Tube({{110, -360}, {110, 360}}, 24, col::brown);
 }
 
-// 0 front leg, 1 back leg, 2 backrest top
+// 0 right leg, 1 left leg, 2 top rail of the back (seen from the front)
 LEVEL_SUBJECT(chair) {
     p.TubePart({{110, -20}, {110, -280}}, 20, col::brown);
     p.TubePart({{-110, -20}, {-110, -280}}, 20, col::brown);
-    p.Tube({{-110, -20}, {-110, 320}}, 24, col::brown);
+    // Rails first so the posts cover their ends.
+    p.Tube({{-110, 150}, {110, 150}}, 18, col::brown);
+    p.TubePart({{-110, 290}, {110, 290}}, 24, col::brown);
+    // The posts end under the seat so no cap shows where a leg is missing.
+    p.Tube({{-110, 0}, {-110, 320}}, 24, col::brown);
+    p.Tube({{110, 0}, {110, 320}}, 24, col::brown);
     p.Fill(RoundRect({0, 0}, 280, 40, 12), col::orange);
-    p.Tube({{-110, 100}, {-110, 300}}, 24, col::brown);
-    p.LinePart(Quad({-130, 300}, {-40, 340}, {-130, 100}), 10);
 }
 
 // 0 cord

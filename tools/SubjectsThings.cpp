@@ -60,8 +60,9 @@ LEVEL_SUBJECT(house) {
 
 // 0 right half, 1 left half
 LEVEL_SUBJECT(heart) {
-    const Path right = Join(Arc({90, 60}, 100, 180, -35), {{0, -250}});
-    const Path left = Join(Arc({-90, 60}, 100, 0, 215), {{0, -250}});
+    // Each lobe starts exactly at the top cusp; wider lobes would cross there in a small loop.
+    const Path right = Join(Arc({90, 60}, 90, 180, -35), {{0, -250}});
+    const Path left = Join(Arc({-90, 60}, 90, 0, 215), {{0, -250}});
     p.LinePart(right, 14);
     p.LinePart(left, 14);
     for (Shape& s : p.shapes) s.line = col::red;
