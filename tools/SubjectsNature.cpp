@@ -297,15 +297,25 @@ LEVEL_SUBJECT(icecream) {
     p.Line(Smooth({c + P{0, r + 60}, c + P{14, r + 100}, c + P{40, r + 120}}), 6);
 }
 
-// 0 branch, 1 trunk line, 2 swing rope
+// v=0: 0 branch, 1 trunk line; v=1 (a young tree on the grass): 0 trunk
 LEVEL_SUBJECT(tree) {
-    p.Fill({{-50, -400}, {50, -400}, {40, 40}, {-40, 40}}, col::brown);
-    p.TubePart(Smooth({{30, -120}, {150, -50}, {230, 10}}), 26, col::brown);
+    const Path trunk = {{-50, -400}, {50, -400}, {40, 40}, {-40, 40}};
+    if (a.Int("v", 0) == 1) {
+        // The grass stays under the crown so a missing trunk leaves a plain gap to fill.
+        p.Line({{-190, -400}, {190, -400}}, 9, col::green);
+        p.BeginPart();
+        p.Fill(trunk, col::brown);
+        p.EndPart({{0, -400}, {0, 20}});
+    } else {
+        p.Fill(trunk, col::brown);
+        // The branch ends inside the right crown, so its tip never shows past the leaves.
+        p.TubePart(Smooth({{30, -120}, {125, -55}, {185, 20}}), 26, col::brown);
+    }
     p.Fill(Circle({0, 160}, 200), col::leaf);
     p.Fill(Circle({-150, 60}, 110), col::leaf);
     p.Fill(Circle({150, 80}, 100), col::leaf);
     for (P q : {P{-60, 200}, P{80, 240}, P{20, 80}}) p.Fill(Circle(q, 22), col::red, 5);
-    p.LinePart({{-40, -250}, {-25, -320}, {0, -350}}, 6);
+    if (a.Int("v", 0) != 1) p.LinePart({{-40, -250}, {-25, -320}, {0, -350}}, 6);
 }
 
 // 0..4 bands
