@@ -196,7 +196,15 @@ LEVEL_SUBJECT(owl) {
     p.Dot({70, 90}, 22);
     p.Fill({{-20, 40}, {20, 40}, {0, 0}}, col::orange, 5);
     p.LinePart({{-150, 160}, {0, 110}, {150, 160}}, 10);
-    p.LinePart(Join(Quad({190, 40}, {300, -100}, {170, -200}), {}), 10);
+    // Folded wings along both flanks: the one left shows what a missing one looks like.
+    const Path outer = Quad({165, 70}, {310, -90}, {140, -230});
+    const Path wing = Join(outer, Quad({140, -230}, {185, -80}, {165, 70}));
+    Path left = wing;
+    for (P& q : left) q.x = -q.x;
+    p.Fill(left, col::brown);
+    p.BeginPart();
+    p.Fill(wing, col::brown);
+    p.EndPart(outer);
 }
 
 }  // namespace levels
