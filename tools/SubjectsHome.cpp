@@ -178,8 +178,9 @@ LEVEL_SUBJECT(hanger) {
 LEVEL_SUBJECT(mouse) {
     p.LinePart(Smooth({{0, 200}, {40, 300}, {180, 260}, {120, 120}, {250, 60}, {300, 200}}), 9);
     p.Fill(Ellipse({0, 0}, 130, 200), col::grey);
-    p.Line({{0, 200}, {0, 60}}, 6);
-    p.Line(Arc({0, 60}, 130, 180, 360), 6);
+    p.Line({{0, 200}, {0, 45}}, 6);
+    // The buttons' edge meets the body's outline at both sides (half-width 124 at y 60).
+    p.Line(Quad({-124, 60}, {0, 30}, {124, 60}), 6);
     p.Fill(RoundRect({0, 110}, 24, 50, 12), col::dark);
 }
 
