@@ -340,11 +340,20 @@ LEVEL_SUBJECT(storm) {
 
 // 0 whale spout
 LEVEL_SUBJECT(whale) {
-    p.LinePart(Join(Smooth({{-60, 120}, {-60, 300}}), Smooth({{-60, 300}, {-160, 340}, {-220, 260}})), 10);
-    p.Fill(Join(Join(Arc({-30, -60}, 180, 0, 180), Quad({-210, -60}, {-40, -240}, {180, -60})), {}), col::blue);
-    p.Fill({{160, -60}, {290, 60}, {290, -160}}, col::blue);
-    p.Dot({-120, -20}, 14);
-    p.Line(Wave({-300, -250}, {300, -250}, 16, 4), 7, col::sky);
+    // A column of water from the blowhole with its spray fanning out on top.
+    p.BeginPart();
+    const Path jet = Smooth({{-130, 100}, {-108, 170}, {-152, 240}, {-108, 310}, {-128, 370}});
+    p.Tube(jet, 22, col::sky);
+    for (P q : {P{-128, 415}, P{-180, 400}, P{-76, 400}, P{-215, 360}, P{-41, 360}}) p.Dot(q, 12, col::sky);
+    p.EndPart(jet);
+    // A blunt head, a long back and a tail stock rising to a fluke.
+    p.Fill(Join(Bezier({-280, -40}, {-280, 140}, {120, 160}, {250, 95}), Bezier({290, 75}, {180, -140}, {-120, -200}, {-280, -40})), col::blue);
+    p.Fill(Join(Join(Quad({255, 95}, {215, 140}, {185, 215}), Quad({185, 215}, {255, 195}, {278, 128})),
+                Join(Quad({278, 128}, {330, 185}, {395, 175}), Quad({395, 175}, {345, 110}, {290, 78}))),
+           col::blue);
+    p.Line(Quad({-272, -45}, {-200, -70}, {-140, -30}), 7);
+    p.Dot({-185, 25}, 14);
+    p.Line(Wave({-320, -250}, {340, -250}, 16, 4), 7, col::sky);
 }
 
 // 0 water drops? 0 neck line of giraffe
