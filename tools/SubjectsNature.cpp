@@ -324,8 +324,12 @@ LEVEL_SUBJECT(rainbow) {
     for (int i = 0; i < 5; ++i) p.LinePart(Arc({0, -150}, 300 - i * 40.0, 180, 0), 30);
     (void)cs;
     for (int i = 0; i < 5; ++i) p.shapes[i].line = cs[i];
-    p.Fill(Join(Join(Arc({-280, -150}, 60, 0, 180), Arc({-200, -150}, 50, 0, 180)), {{-340, -150}}), col::white);
-    p.Fill(Join(Join(Arc({200, -150}, 50, 0, 180), Arc({280, -150}, 60, 0, 180)), {{150, -150}}), col::white);
+    // Puffy clouds reach below the bands' round ends and over every band's foot, so no band
+    // shows past them; the lobes' outlines meet where the circles cross.
+    for (double cx : {-220.0, 220.0}) {
+        const P l{cx - 75, -160}, m{cx, -125}, r{cx + 75, -160};
+        p.Fill(Join(Join(Arc(l, 45, 270, 76.4), Arc(m, 65, 172.3, 7.7)), Arc(r, 45, 103.6, -90)), col::white);
+    }
 }
 
 // 0 bolt
