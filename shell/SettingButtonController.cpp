@@ -4,31 +4,20 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTweens.h"
 #include "shell/SoundManager.h"
 
 using namespace platform;
 
 namespace {
 // Open y, open start, duration (close starts at 0 with the same duration): 1000 units/s, so
-// all three arrive together at 0.486 s.
+// all three arrive together at 0.486 s. The buttons move on y only; x stays 0.
 struct Move {
     float openY, openStart, duration;
 };
 constexpr Move kVibrate{-174, 0.312f, 0.174f};
 constexpr Move kSFX{-278, 0.208f, 0.278f};
 constexpr Move kMusic{-382, 0.104f, 0.382f};
-
-TweenHandle MoveY(Engine& e, RectTransform& rt, float y, float d, const AnimationCurve& curve) {
-    Handle<RectTransform> h(&rt);
-    return e.tweens()
-        .To([h] { return h ? h->anchoredPosition.y : 0.f; },
-            [h](float v) {
-                if (h) h->anchoredPosition.y = v;
-            },
-            y, d)
-        .SetEase(curve)
-        .SetTarget(&rt.gameObject());
-}
 }  // namespace
 
 void SettingButtonController::SetIcon(Image* img, const std::vector<TextureRef>& sprites, bool on) {
@@ -65,7 +54,7 @@ void SettingButtonController::OnSettingClick(bool IsButtonClick) {
     SequenceHandle seq = tw.Sequence();
     if (IsOut) {
         for (auto [rt, m] : {std::pair{vib, kVibrate}, {sfx, kSFX}, {mus, kMusic}})
-            if (rt) seq.Insert(0, MoveY(engine(), *rt, 0, m.duration, UnDropIcon));
+            if (rt) seq.Insert(0, DoAnchorPos(*rt, {0, 0}, m.duration).SetEase(UnDropIcon));
         seq.OnComplete([self] {
             if (!self) return;
             if (self->buttonsParent) self->buttonsParent->SetActive(false);
@@ -77,7 +66,7 @@ void SettingButtonController::OnSettingClick(bool IsButtonClick) {
             if (rt) rt->anchoredPosition = {0, 0};
         if (buttonsParent) buttonsParent->SetActive(true);
         for (auto [rt, m] : {std::pair{vib, kVibrate}, {sfx, kSFX}, {mus, kMusic}})
-            if (rt) seq.Insert(m.openStart, MoveY(engine(), *rt, m.openY, m.duration, dropIcon));
+            if (rt) seq.Insert(m.openStart, DoAnchorPos(*rt, {0, m.openY}, m.duration).SetEase(dropIcon));
         seq.OnComplete([self] {
             if (!self) return;
             if (self->buttonsParent) self->buttonsParent->SetActive(true);
