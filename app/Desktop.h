@@ -9,12 +9,12 @@ class Engine;
 }
 
 struct DesktopOptions {
-    std::string script;                  // --script FILE: play it, then quit
-    std::filesystem::path screenshots;   // --screenshots DIR: where the script's shots go
-    float windowScale = 0;               // 0: fit the display
-    bool softwareRenderer = false;       // also chosen by LASTLINE_SOFTWARE_RENDERER=1
+    std::string script;                 // --script FILE: play it, then quit
+    std::filesystem::path screenshots;  // --screenshots DIR: where the script's shots go
+    float windowScale = 0;              // 0: fit the display
+    bool softwareRenderer = false;      // also chosen by LASTLINE_SOFTWARE_RENDERER=1
     bool audio = true;
-    std::filesystem::path resources;     // for the font and the icon
+    std::filesystem::path resources;  // for the font and the icon
 };
 
 // Returns the process exit code: 0 after a normal close or a script without failures.

@@ -12,15 +12,15 @@
 #include "gameplay/PlayerController.h"
 #include "platform/assets/Assets.h"
 #include "platform/audio/Audio.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Settings.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Render.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Render.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -182,7 +182,8 @@ void BuildSound(Engine& e, Assets& assets, const json& s, GameObject* root, Soun
     mixer->ExposeParameter("MusicVol", music);
     mixer->ExposeParameter("SFXVol", sfx);
     sm->mainMix = mixer;
-    for (const auto& p : At(s, "effects")) sm->sfxClip.push_back(p.is_string() ? LoadClip(e, assets, p.get<std::string>()) : nullptr);
+    for (const auto& p : At(s, "effects"))
+        sm->sfxClip.push_back(p.is_string() ? LoadClip(e, assets, p.get<std::string>()) : nullptr);
     const int pool = At(s, "poolSize").is_number_integer() ? At(s, "poolSize").get<int>() : 4;
     for (int i = 0; i < pool; ++i) {
         auto* src = e.CreateObject("SFX" + std::to_string(i), root)->AddComponent<AudioSource>();
@@ -267,7 +268,8 @@ void BuildGame(Engine& e, const SceneSettings& all) {
 
     GameObject* panelObj = ui.Stretch("GamePlayPanel", canvas);
     auto* panel = panelObj->AddComponent<GamePlayPanelController>();
-    panel->curLevelText = ui.AddText(ui.Node("LevelText", panelObj, {0.5f, 1}, {0, -75}, {300, 90}), "LEVEL 1", 48, ink);
+    panel->curLevelText =
+        ui.AddText(ui.Node("LevelText", panelObj, {0.5f, 1}, {0, -75}, {300, 90}), "LEVEL 1", 48, ink);
 
     // Settings menu, top left; its option buttons drop straight down below it.
     GameObject* settingObj = ui.Node("SettingButton", panelObj, {0, 1}, {72, -75}, {96, 96});
@@ -349,9 +351,12 @@ void BuildGame(Engine& e, const SceneSettings& all) {
         t->onValueChanged.Connect(std::move(changed));
         return t;
     };
-    popup->vibrateToggle = toggleRow("Vibrate", Str(texts, "vibration", "Vibration"), -130, [popup](bool on) { popup->OnVibrateToggle(on); });
-    popup->sfxToggle = toggleRow("SFX", Str(texts, "effects", "Effects"), -220, [popup](bool on) { popup->OnSFXToggle(on); });
-    popup->musicToggle = toggleRow("Music", Str(texts, "music", "Music"), -310, [popup](bool on) { popup->OnMusicToggle(on); });
+    popup->vibrateToggle = toggleRow("Vibrate", Str(texts, "vibration", "Vibration"), -130,
+                                     [popup](bool on) { popup->OnVibrateToggle(on); });
+    popup->sfxToggle =
+        toggleRow("SFX", Str(texts, "effects", "Effects"), -220, [popup](bool on) { popup->OnSFXToggle(on); });
+    popup->musicToggle =
+        toggleRow("Music", Str(texts, "music", "Music"), -310, [popup](bool on) { popup->OnMusicToggle(on); });
     GameObject* close = ui.Node("CloseButton", box, {1, 1}, {-20, -20}, {72, 72});
     ui.AddImage(close, Str(sprites, "close"));
     ui.AddButton(close, [popup] { popup->OnCloseButtonClick(); });
@@ -372,9 +377,12 @@ void BuildGame(Engine& e, const SceneSettings& all) {
         ui.AddText(ui.Node("Label", b, {0.5f, 0.5f}, {0, 0}, {340, 80}), label, 40, white);
         ui.AddButton(b, std::move(click));
     };
-    rateButton("RateButton", Str(texts, "rate", "RATE"), -250, Col(e, colors, "success", {0.024f, 0.839f, 0.627f, 1}), [rate] { rate->OnRateButtonClick(); });
-    rateButton("NotNowButton", Str(texts, "notNow", "NOT NOW"), -360, Col(e, colors, "teal", {0.306f, 0.804f, 0.769f, 1}), [rate] { rate->OnNotNowButtonClick(); });
-    rateButton("NeverButton", Str(texts, "never", "NEVER"), -470, Col(e, colors, "coral", {1, 0.42f, 0.42f, 1}), [rate] { rate->OnNeverButtonClick(); });
+    rateButton("RateButton", Str(texts, "rate", "RATE"), -250, Col(e, colors, "success", {0.024f, 0.839f, 0.627f, 1}),
+               [rate] { rate->OnRateButtonClick(); });
+    rateButton("NotNowButton", Str(texts, "notNow", "NOT NOW"), -360,
+               Col(e, colors, "teal", {0.306f, 0.804f, 0.769f, 1}), [rate] { rate->OnNotNowButtonClick(); });
+    rateButton("NeverButton", Str(texts, "never", "NEVER"), -470, Col(e, colors, "coral", {1, 0.42f, 0.42f, 1}),
+               [rate] { rate->OnNeverButtonClick(); });
     rate->box = rbox;
     rateObj->SetActive(false);
 

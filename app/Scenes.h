@@ -3,17 +3,16 @@
 // Values that a designer tunes (sprites, clips, curves, colours, pool size, texts) come from
 // the settings files in app/settings/, read once at registration.
 #include <filesystem>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace platform {
 class Engine;
 }
 
 struct SceneSettings {
-    nlohmann::json game;     // app/settings/GameScene.json
-    nlohmann::json loading;  // app/settings/Loading.json
+    nlohmann::json game;           // app/settings/GameScene.json
+    nlohmann::json loading;        // app/settings/Loading.json
     nlohmann::json notifications;  // app/settings/notifications.json
 };
 

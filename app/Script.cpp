@@ -43,8 +43,9 @@ std::optional<Syntax> Lookup(const std::string& name) {
 }
 
 bool ValidShotName(const std::string& s) {
-    return !s.empty() && s.size() <= 64 &&
-           std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; });
+    return !s.empty() && s.size() <= 64 && std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
 }
 
 GameObject* FindByPath(Engine& e, const std::string& path) {
@@ -93,7 +94,8 @@ std::optional<Script> Script::Parse(const std::string& text, std::string* error)
                     return fail("unknown condition '" + c.word + "'");
                 }
             }
-            if (c.op == ScriptCommand::Op::Focus && c.word != "on" && c.word != "off") return fail("focus takes on or off");
+            if (c.op == ScriptCommand::Op::Focus && c.word != "on" && c.word != "off")
+                return fail("focus takes on or off");
             if (c.op == ScriptCommand::Op::Shot && !ValidShotName(c.word))
                 return fail("a shot name has letters, digits, '-' and '_' only");
         }
@@ -110,10 +112,13 @@ std::optional<Script> Script::Parse(const std::string& text, std::string* error)
         if (c.op == ScriptCommand::Op::Up && count != 0 && count < 2) return fail("'up' takes no position or X Y");
         const bool fingered = c.op == ScriptCommand::Op::Down || c.op == ScriptCommand::Op::Move ||
                               (c.op == ScriptCommand::Op::Up && count == 3);
-        if (fingered && count == 3 && (c.numbers[2] < 0 || c.numbers[2] > 9 || c.numbers[2] != std::floor(c.numbers[2])))
+        if (fingered && count == 3 &&
+            (c.numbers[2] < 0 || c.numbers[2] > 9 || c.numbers[2] != std::floor(c.numbers[2])))
             return fail("a finger is a whole number 0-9");
         for (float v : c.numbers)
-            if ((c.op == ScriptCommand::Op::Wait || c.op == ScriptCommand::Op::Frames || c.op == ScriptCommand::Op::Until) && v < 0)
+            if ((c.op == ScriptCommand::Op::Wait || c.op == ScriptCommand::Op::Frames ||
+                 c.op == ScriptCommand::Op::Until) &&
+                v < 0)
                 return fail("a wait cannot be negative");
         script.commands.push_back(std::move(c));
     }
@@ -174,8 +179,9 @@ std::vector<Vec2> ScriptRunner::HintPath() const {
 bool ScriptRunner::Condition(const ScriptCommand& c) const {
     if (c.word == "playable") {
         GamePlayPanelController* p = GamePlayPanelController::Ins;
-        return GameManager::Ins && GameManager::Ins->curLevel && PlayerController::Ins && PlayerController::Ins->IsPlaying &&
-               p && !(p->LevelChangeEffect && p->LevelChangeEffect->gameObject().ActiveSelf());
+        return GameManager::Ins && GameManager::Ins->curLevel && PlayerController::Ins &&
+               PlayerController::Ins->IsPlaying && p &&
+               !(p->LevelChangeEffect && p->LevelChangeEffect->gameObject().ActiveSelf());
     }
     GameObject* g = FindByPath(engine_, c.path);
     const bool active = g && g->ActiveInHierarchy();
@@ -189,107 +195,107 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
     const auto at = [&](size_t i, float def) { return i < v.size() ? v[i] : def; };
     const std::string where = "script line " + std::to_string(c.line) + ": ";
     switch (c.op) {
-    case Op::Wait:
-    {
-        Action a;
-        a.kind = Action::Kind::WaitUntil;
-        a.until = engine_.time().realtime + v[0];
-        queue_.push_front(a);
-        return false;
-    }
-    case Op::Frames:
-    {
-        Action a;
-        a.kind = Action::Kind::WaitFrames;
-        a.frames = static_cast<int>(v[0]);
-        queue_.push_front(a);
-        return false;
-    }
-    case Op::Until:
-        return false;  // handled in BeforeFrame
-    case Op::Down:
-    case Op::Move: {
-        const int f = static_cast<int>(at(2, 0));
-        last_[f] = {v[0], v[1]};
-        if (c.op == Op::Down) in.FeedDown(f, last_[f]);
-        else in.FeedMove(f, last_[f]);
-        return true;
-    }
-    case Op::Up: {
-        const int f = static_cast<int>(at(2, 0));
-        if (v.size() >= 2) last_[f] = {v[0], v[1]};
-        in.FeedUp(f, last_[f]);
-        return true;
-    }
-    case Op::Tap:
-        PushDrag({{v[0], v[1]}}, 0, true);
-        return false;
-    case Op::Press: {
-        GameObject* g = FindByPath(engine_, c.word);
-        auto* rt = g ? g->GetComponent<RectTransform>() : nullptr;
-        if (!rt) {
-            engine_.log().Error(where + "no interface object '" + c.word + "' to press");
-            ++failures_;
+        case Op::Wait: {
+            Action a;
+            a.kind = Action::Kind::WaitUntil;
+            a.until = engine_.time().realtime + v[0];
+            queue_.push_front(a);
             return false;
         }
-        const Vec2 p = rt->ScreenCenter();
-        PushDrag({p}, 0, true);
-        return false;
-    }
-    case Op::Drag: {
-        const Vec2 a{v[0], v[1]}, b{v[2], v[3]};
-        const int n = std::max(1, static_cast<int>(std::lround(at(4, 0.3f) / kFrame)));
-        std::vector<Vec2> path;
-        for (int i = 0; i <= n; ++i) path.push_back(a + (b - a) * (static_cast<float>(i) / static_cast<float>(n)));
-        PushDrag(path, 0, true);
-        return false;
-    }
-    case Op::Trace: {
-        const std::vector<Vec2> pts = HintPath();
-        if (pts.size() < 2) {
-            engine_.log().Error(where + "no hint line to trace");
-            ++failures_;
+        case Op::Frames: {
+            Action a;
+            a.kind = Action::Kind::WaitFrames;
+            a.frames = static_cast<int>(v[0]);
+            queue_.push_front(a);
             return false;
         }
-        const float fraction = std::clamp(at(1, 1.f), 0.f, 1.f);
-        const int n = std::max(2, static_cast<int>(std::lround(at(0, 1.f) / kFrame)));
-        // Even steps along the line's length.
-        std::vector<float> cum{0};
-        for (size_t i = 1; i < pts.size(); ++i) cum.push_back(cum.back() + (pts[i] - pts[i - 1]).Length());
-        const float total = cum.back() * fraction;
-        std::vector<Vec2> path;
-        size_t seg = 1;
-        for (int i = 0; i <= n; ++i) {
-            const float d = total * static_cast<float>(i) / static_cast<float>(n);
-            while (seg + 1 < pts.size() && cum[seg] < d) ++seg;
-            const float len = cum[seg] - cum[seg - 1];
-            const float t = len > 0 ? std::clamp((d - cum[seg - 1]) / len, 0.f, 1.f) : 1.f;
-            path.push_back(pts[seg - 1] + (pts[seg] - pts[seg - 1]) * t);
+        case Op::Until:
+            return false;  // handled in BeforeFrame
+        case Op::Down:
+        case Op::Move: {
+            const int f = static_cast<int>(at(2, 0));
+            last_[f] = {v[0], v[1]};
+            if (c.op == Op::Down)
+                in.FeedDown(f, last_[f]);
+            else
+                in.FeedMove(f, last_[f]);
+            return true;
         }
-        last_[0] = path.back();
-        PushDrag(path, 0, fraction >= 1.f);
-        return false;
-    }
-    case Op::Back:
-        in.FeedBackKey();
-        return true;
-    case Op::Focus:
-        in.FeedFocus(c.word == "on");
-        return true;
-    case Op::Shot:
-        if (!shot_) {
-            engine_.log().Info(where + "no screen to capture; shot '" + c.word + "' skipped");
-        } else if (shot_(c.word)) {
-            ++shots_;
-        } else {
-            engine_.log().Error(where + "shot '" + c.word + "' was not saved");
-            ++failures_;
+        case Op::Up: {
+            const int f = static_cast<int>(at(2, 0));
+            if (v.size() >= 2) last_[f] = {v[0], v[1]};
+            in.FeedUp(f, last_[f]);
+            return true;
         }
-        return false;
-    case Op::Quit:
-        queue_.clear();
-        done_ = true;
-        return false;
+        case Op::Tap:
+            PushDrag({{v[0], v[1]}}, 0, true);
+            return false;
+        case Op::Press: {
+            GameObject* g = FindByPath(engine_, c.word);
+            auto* rt = g ? g->GetComponent<RectTransform>() : nullptr;
+            if (!rt) {
+                engine_.log().Error(where + "no interface object '" + c.word + "' to press");
+                ++failures_;
+                return false;
+            }
+            const Vec2 p = rt->ScreenCenter();
+            PushDrag({p}, 0, true);
+            return false;
+        }
+        case Op::Drag: {
+            const Vec2 a{v[0], v[1]}, b{v[2], v[3]};
+            const int n = std::max(1, static_cast<int>(std::lround(at(4, 0.3f) / kFrame)));
+            std::vector<Vec2> path;
+            for (int i = 0; i <= n; ++i) path.push_back(a + (b - a) * (static_cast<float>(i) / static_cast<float>(n)));
+            PushDrag(path, 0, true);
+            return false;
+        }
+        case Op::Trace: {
+            const std::vector<Vec2> pts = HintPath();
+            if (pts.size() < 2) {
+                engine_.log().Error(where + "no hint line to trace");
+                ++failures_;
+                return false;
+            }
+            const float fraction = std::clamp(at(1, 1.f), 0.f, 1.f);
+            const int n = std::max(2, static_cast<int>(std::lround(at(0, 1.f) / kFrame)));
+            // Even steps along the line's length.
+            std::vector<float> cum{0};
+            for (size_t i = 1; i < pts.size(); ++i) cum.push_back(cum.back() + (pts[i] - pts[i - 1]).Length());
+            const float total = cum.back() * fraction;
+            std::vector<Vec2> path;
+            size_t seg = 1;
+            for (int i = 0; i <= n; ++i) {
+                const float d = total * static_cast<float>(i) / static_cast<float>(n);
+                while (seg + 1 < pts.size() && cum[seg] < d) ++seg;
+                const float len = cum[seg] - cum[seg - 1];
+                const float t = len > 0 ? std::clamp((d - cum[seg - 1]) / len, 0.f, 1.f) : 1.f;
+                path.push_back(pts[seg - 1] + (pts[seg] - pts[seg - 1]) * t);
+            }
+            last_[0] = path.back();
+            PushDrag(path, 0, fraction >= 1.f);
+            return false;
+        }
+        case Op::Back:
+            in.FeedBackKey();
+            return true;
+        case Op::Focus:
+            in.FeedFocus(c.word == "on");
+            return true;
+        case Op::Shot:
+            if (!shot_) {
+                engine_.log().Info(where + "no screen to capture; shot '" + c.word + "' skipped");
+            } else if (shot_(c.word)) {
+                ++shots_;
+            } else {
+                engine_.log().Error(where + "shot '" + c.word + "' was not saved");
+                ++failures_;
+            }
+            return false;
+        case Op::Quit:
+            queue_.clear();
+            done_ = true;
+            return false;
     }
     return false;
 }
@@ -299,43 +305,47 @@ void ScriptRunner::BeforeFrame() {
     while (!queue_.empty() && !done_) {
         Action& a = queue_.front();
         switch (a.kind) {
-        case Action::Kind::WaitUntil:
-            if (engine_.time().realtime + 1e-6 < a.until) return;
-            queue_.pop_front();
-            continue;
-        case Action::Kind::WaitFrames:
-            if (a.frames-- > 0) return;
-            queue_.pop_front();
-            continue;
-        case Action::Kind::Down:
-        case Action::Kind::Move:
-        case Action::Kind::Up: {
-            const int f = a.finger;
-            last_[f] = a.pos;
-            if (a.kind == Action::Kind::Down) in.FeedDown(f, a.pos);
-            else if (a.kind == Action::Kind::Move) in.FeedMove(f, a.pos);
-            else in.FeedUp(f, a.pos);
-            queue_.pop_front();
-            return;
-        }
-        case Action::Kind::Command:
-            if (a.cmd.op == ScriptCommand::Op::Until) {
-                if (a.until < 0) a.until = engine_.time().realtime + (a.cmd.numbers.empty() ? 10.0 : a.cmd.numbers[0]);
-                if (Condition(a.cmd)) {
+            case Action::Kind::WaitUntil:
+                if (engine_.time().realtime + 1e-6 < a.until) return;
+                queue_.pop_front();
+                continue;
+            case Action::Kind::WaitFrames:
+                if (a.frames-- > 0) return;
+                queue_.pop_front();
+                continue;
+            case Action::Kind::Down:
+            case Action::Kind::Move:
+            case Action::Kind::Up: {
+                const int f = a.finger;
+                last_[f] = a.pos;
+                if (a.kind == Action::Kind::Down)
+                    in.FeedDown(f, a.pos);
+                else if (a.kind == Action::Kind::Move)
+                    in.FeedMove(f, a.pos);
+                else
+                    in.FeedUp(f, a.pos);
+                queue_.pop_front();
+                return;
+            }
+            case Action::Kind::Command:
+                if (a.cmd.op == ScriptCommand::Op::Until) {
+                    if (a.until < 0)
+                        a.until = engine_.time().realtime + (a.cmd.numbers.empty() ? 10.0 : a.cmd.numbers[0]);
+                    if (Condition(a.cmd)) {
+                        queue_.pop_front();
+                        continue;
+                    }
+                    if (engine_.time().realtime < a.until) return;
+                    engine_.log().Error("script line " + std::to_string(a.cmd.line) + ": 'until " + a.cmd.word +
+                                        (a.cmd.path.empty() ? "" : " " + a.cmd.path) + "' timed out");
+                    ++failures_;
                     queue_.pop_front();
                     continue;
                 }
-                if (engine_.time().realtime < a.until) return;
-                engine_.log().Error("script line " + std::to_string(a.cmd.line) + ": 'until " + a.cmd.word +
-                                    (a.cmd.path.empty() ? "" : " " + a.cmd.path) + "' timed out");
-                ++failures_;
+                const ScriptCommand cmd = a.cmd;
                 queue_.pop_front();
+                if (Run(cmd)) return;
                 continue;
-            }
-            const ScriptCommand cmd = a.cmd;
-            queue_.pop_front();
-            if (Run(cmd)) return;
-            continue;
         }
     }
     if (queue_.empty()) done_ = true;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/AppPaths.h"
-#include "app/Desktop.h"
 #include "app/Autoplayer.h"
+#include "app/Desktop.h"
 #include "app/Scenes.h"
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
@@ -64,9 +64,12 @@ int main(int argc, char** argv) {
             return true;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--autoplay") o.autoplay = true;
-        else if (a == "--verbose") o.verbose = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--autoplay")
+            o.autoplay = true;
+        else if (a == "--verbose")
+            o.verbose = true;
         else if (a == "--levels" && value(v)) {
             if (!ParseRange(v, o.from, o.to)) {
                 std::fprintf(stderr, "--levels wants A-B within 1-%d\n", keys::LevelCount);
@@ -77,7 +80,8 @@ int main(int argc, char** argv) {
         } else if (a == "--data" && value(o.data)) {
         } else if (a == "--script" && value(o.script)) {
         } else if (a == "--screenshots" && value(o.screenshots)) {
-        } else return Usage();
+        } else
+            return Usage();
     }
     if (o.autoplay) o.headless = true;  // the autoplayer plays on the virtual clock
 
@@ -96,13 +100,15 @@ int main(int argc, char** argv) {
     } else {
         const auto folder = platform::UserDataFolder(o.data);
         auto store = folder.empty() ? nullptr : platform::SqliteStore::Open(folder / "store.db", &e.log());
-        if (store) e.SetService<platform::Store>(std::move(store));
+        if (store)
+            e.SetService<platform::Store>(std::move(store));
         else {
             e.log().Error("no usable data folder; progress will not be kept");
             e.SetService<platform::Store>(std::make_unique<platform::MemoryStore>());
         }
         // Reminders are kept in the data folder and shown through the desktop while the game runs.
-        if (!folder.empty()) e.SetService<platform::LocalNotifications>(std::make_unique<platform::DesktopNotifications>(e, folder));
+        if (!folder.empty())
+            e.SetService<platform::LocalNotifications>(std::make_unique<platform::DesktopNotifications>(e, folder));
     }
 
     RegisterGameComponents(e);

@@ -152,8 +152,7 @@ void GameManager::OnWin() {
                                               std::to_string(curLevelNum + 1 > keys::LevelCount ? 1 : curLevelNum + 1));
     GamePlayPanelController::Ins->OnWin();
     if (ParticleSystem* fx = WinEffect.Get()) fx->Play();
-    if (API::Ins)
-        API::Ins->OnLevelCompleteLogEvent(std::to_string(curLevelNum), engine().time().time - StartLevelTime);
+    if (API::Ins) API::Ins->OnLevelCompleteLogEvent(std::to_string(curLevelNum), engine().time().time - StartLevelTime);
 }
 
 void GameManager::OnHintButtonClick() {

@@ -16,7 +16,6 @@ using namespace platform;
 
 GamePlayPanelController* GamePlayPanelController::Ins = nullptr;
 
-
 void GamePlayPanelController::Awake() { Ins = this; }
 
 void GamePlayPanelController::OnDestroy() {

@@ -13,7 +13,8 @@ void MapTool::CreateModelCollider() {
     modelCollider = gameObject().AddComponent<platform::PolygonCollider2D>();
 }
 
-void MapTool::BuildTarget(const std::vector<std::vector<Vec2>>& polygons, const std::vector<std::pair<Vec2, float>>& circles) {
+void MapTool::BuildTarget(const std::vector<std::vector<Vec2>>& polygons,
+                          const std::vector<std::pair<Vec2, float>>& circles) {
     for (auto* c : gameObject().GetComponents<platform::CircleCollider2D>()) engine().DestroyImmediate(c);
     const float k = multiBy > 0 ? 1 / multiBy : 1;
     if (colliderType == ColliderType::Polygon) {

@@ -39,7 +39,8 @@ public:
     // Replaces this object's target colliders. Polygon: one PolygonCollider2D (the fresh
     // `modelCollider`) whose paths are `polygons` (same winding, so they form their union);
     // Circle: one CircleCollider2D per circle. Inputs in design pixels.
-    void BuildTarget(const std::vector<std::vector<platform::Vec2>>& polygons, const std::vector<std::pair<platform::Vec2, float>>& circles);
+    void BuildTarget(const std::vector<std::vector<platform::Vec2>>& polygons,
+                     const std::vector<std::pair<platform::Vec2, float>>& circles);
     // Sets the points of `line` (design pixels, z = 0). Without a line: logged error.
     void SetHintLine(const std::vector<platform::Vec2>& points);
 };

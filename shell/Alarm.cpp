@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"

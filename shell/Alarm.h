@@ -42,11 +42,11 @@ public:
 
     // Registers a notification for `alarmTime`; ignored (nothing registered or cancelled) when
     // that moment is not later than now.
-    static void Register(platform::Engine& e, const std::string& key, const std::string& title, const std::string& message,
-                         platform::DateTime alarmTime);
+    static void Register(platform::Engine& e, const std::string& key, const std::string& title,
+                         const std::string& message, platform::DateTime alarmTime);
     // Registers a notification `intervalHours` from now, replacing what `key` had registered.
-    static void Register(platform::Engine& e, const std::string& key, const std::string& title, const std::string& message,
-                         double intervalHours);
+    static void Register(platform::Engine& e, const std::string& key, const std::string& title,
+                         const std::string& message, double intervalHours);
     // Adds an entry under the first free id, schedules it, stores the registry; returns the id.
     static int RegisterInternal(platform::Engine& e, const std::string& title, const std::string& message,
                                 platform::DateTime date);
@@ -64,7 +64,8 @@ public:
     // The stored form. FromJson gives nullopt (reason in `error`) for a text that is not a JSON
     // array of entries; members left out take their defaults (date: `now`).
     static std::string ToJson(const std::vector<Entry>& entries);
-    static std::optional<std::vector<Entry>> FromJson(const std::string& text, platform::DateTime now, std::string* error);
+    static std::optional<std::vector<Entry>> FromJson(const std::string& text, platform::DateTime now,
+                                                      std::string* error);
 
 private:
     struct State;

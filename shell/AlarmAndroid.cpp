@@ -13,7 +13,9 @@ void AlarmAndroid::Unregister(platform::Engine& e, int index) {
     e.Service<platform::LocalNotifications>().CancelNotification(index);
 }
 
-void AlarmAndroid::AllUnregister(platform::Engine& e) { e.Service<platform::LocalNotifications>().ClearShowedNotifications(); }
+void AlarmAndroid::AllUnregister(platform::Engine& e) {
+    e.Service<platform::LocalNotifications>().ClearShowedNotifications();
+}
 
 platform::NotificationOptions AlarmAndroid::Options() {
     platform::NotificationOptions o;

@@ -16,7 +16,9 @@ void AlarmManager::RegisterAlarm(platform::Engine& e) {
 
 std::vector<std::string> AlarmManager::FramedTexts(const std::vector<std::string>& texts) {
     auto t = [&](size_t i) { return i < texts.size() ? texts[i] : std::string(); };
-    auto frame = [](const char* emoji, const std::string& text) { return std::string(emoji) + " " + text + " " + emoji; };
+    auto frame = [](const char* emoji, const std::string& text) {
+        return std::string(emoji) + " " + text + " " + emoji;
+    };
     return {frame(kStar, t(0)), frame(kClock, t(1)), frame(kClock, t(2)), frame(kStar, t(3))};
 }
 

@@ -5,10 +5,9 @@
 // that titles them:
 //
 //   { "productName": "Last Line", "lstNoti": ["text 0", "text 1", "text 2", "text 3"] }
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/Component.h"
 

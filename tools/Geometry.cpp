@@ -82,7 +82,8 @@ Path Ellipse(P c, double rx, double ry, double rotDeg) {
 }
 
 Path Rect(P c, double w, double h, double rotDeg) {
-    Path p{{c.x - w / 2, c.y - h / 2}, {c.x + w / 2, c.y - h / 2}, {c.x + w / 2, c.y + h / 2}, {c.x - w / 2, c.y + h / 2}};
+    Path p{
+        {c.x - w / 2, c.y - h / 2}, {c.x + w / 2, c.y - h / 2}, {c.x + w / 2, c.y + h / 2}, {c.x - w / 2, c.y + h / 2}};
     return rotDeg ? Rotate(p, c, rotDeg) : p;
 }
 
@@ -116,7 +117,9 @@ Path Smooth(const Path& pts, int sub) {
         const P p0 = pts[i == 0 ? 0 : i - 1], p1 = pts[i], p2 = pts[i + 1], p3 = pts[std::min(i + 2, pts.size() - 1)];
         for (int k = 0; k < sub; ++k) {
             const double t = static_cast<double>(k) / sub, t2 = t * t, t3 = t2 * t;
-            out.push_back((p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 + (p1 * 3 - p0 - p2 * 3 + p3) * t3) * 0.5);
+            out.push_back(
+                (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 + (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
+                0.5);
         }
     }
     out.push_back(pts.back());

@@ -64,7 +64,8 @@ bool ReadLevelSources(const std::filesystem::path& file, std::vector<LevelSource
         while (words >> kv) {
             const auto eq = kv.find('=');
             if (eq == std::string::npos || eq == 0) {
-                error = file.filename().string() + ":" + std::to_string(lineNo) + ": expected key=value, got '" + kv + "'";
+                error =
+                    file.filename().string() + ":" + std::to_string(lineNo) + ": expected key=value, got '" + kv + "'";
                 return false;
             }
             src.params.values[kv.substr(0, eq)] = kv.substr(eq + 1);
@@ -104,7 +105,8 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
     d.pic.Transform(fit, false, 0, {-(x0 + x1) / 2 * fit, -(y0 + y1) / 2 * fit});
     d.pic.Transform(a.Num("s", 1), a.Int("mirror", 0) != 0, a.Num("rot", 0), {a.Num("x", 0), a.Num("y", 0)});
     d.missing = a.Int("miss", 0);
-    if (d.missing < 0 || d.missing >= static_cast<int>(d.pic.partStrokes.size()) || d.pic.partStrokes[d.missing].size() < 2) {
+    if (d.missing < 0 || d.missing >= static_cast<int>(d.pic.partStrokes.size()) ||
+        d.pic.partStrokes[d.missing].size() < 2) {
         error = "subject '" + src.subject + "' has no part " + std::to_string(d.missing) + " with a stroke";
         return false;
     }
@@ -211,7 +213,8 @@ std::string CheckLevel(const LevelData& d) {
     for (P shift : {P{1, 0}, P{-1, 0}, P{0, 1}, P{0, -1}})
         expect(!wins(Move(d.stroke, shift * (d.halfWidth * 2.5 + 40))), "a stroke offset well outside the target wins");
     expect(d.measuredHalfWidth >= d.halfWidth - 0.5, "the target is narrower than asked");
-    expect(d.measuredHalfWidth >= (d.number <= 20 ? kEarlyMinHalfWidth : kMinHalfWidth), "the target is too narrow for a finger");
+    expect(d.measuredHalfWidth >= (d.number <= 20 ? kEarlyMinHalfWidth : kMinHalfWidth),
+           "the target is too narrow for a finger");
     return bad;
 }
 

@@ -26,17 +26,17 @@ bool ReadLevelSources(const std::filesystem::path& file, std::vector<LevelSource
 struct LevelData {
     int number = 0;
     std::string subject;
-    double scale = 1;      // the game's scale of the level root
+    double scale = 1;  // the game's scale of the level root
     Picture pic;
-    int missing = 0;       // the missing part
-    Path stroke;           // the solution stroke on screen, design pixels, every 6 px
-    double halfWidth = 0;  // asked half-width of the target on screen, design pixels
-    double measuredHalfWidth = 0;  // narrowest half-width of the built target, measured
-    bool polygon = false;  // band polygon (else circles)
-    TargetShapes target;   // on screen, design pixels
-    double length = 0;     // solution length, world units on screen
+    int missing = 0;                      // the missing part
+    Path stroke;                          // the solution stroke on screen, design pixels, every 6 px
+    double halfWidth = 0;                 // asked half-width of the target on screen, design pixels
+    double measuredHalfWidth = 0;         // narrowest half-width of the built target, measured
+    bool polygon = false;                 // band polygon (else circles)
+    TargetShapes target;                  // on screen, design pixels
+    double length = 0;                    // solution length, world units on screen
     double minLength = 0, maxLength = 0;  // world units as drawn
-    double turning = 0;    // degrees
+    double turning = 0;                   // degrees
 };
 
 // The target half-width of level n on screen (design pixels).

@@ -76,7 +76,8 @@ bool LevelWriter::Prefab(const LevelData& d, nlohmann::json& out, std::string& e
     std::vector<std::vector<Vec2>> polygons;
     for (const Path& poly : d.target.polygons) polygons.push_back(ToVec2(poly));
     std::vector<std::pair<Vec2, float>> circles;
-    for (const auto& [c, r] : d.target.circles) circles.push_back({{static_cast<float>(c.x), static_cast<float>(c.y)}, static_cast<float>(r)});
+    for (const auto& [c, r] : d.target.circles)
+        circles.push_back({{static_cast<float>(c.x), static_cast<float>(c.y)}, static_cast<float>(r)});
     tool->BuildTarget(polygons, circles);
     // Authoring only: the game never sees the tool.
     engine_.DestroyImmediate(tool);

@@ -3,10 +3,9 @@
 // object tree is made in a headless engine, `MapTool` (on the Target object while it works)
 // makes the target collider and the hint line, and the tree is written in the prefab form
 // the game loads. Engines share nothing, so each worker thread keeps its own writer.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
 #include "tools/Level.h"

@@ -7,10 +7,11 @@ namespace levels {
 Rgb Hex(uint32_t v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
 
 namespace col {
-const Rgb ink = Hex(0x2B2D42), white = Hex(0xFFFFFF), coral = Hex(0xFF6B6B), teal = Hex(0x4ECDC4), yellow = Hex(0xFFD166),
-          green = Hex(0x06D6A0), blue = Hex(0x3A86FF), pink = Hex(0xFFADC6), lilac = Hex(0xCDB4DB), orange = Hex(0xFFA94D),
-          sky = Hex(0xA0E7E5), brown = Hex(0xC68B59), grey = Hex(0xD9DCE3), cream = Hex(0xFFF1C9), red = Hex(0xEF476F),
-          leaf = Hex(0x7BC96F), sand = Hex(0xF4D8A8), dark = Hex(0x8D99AE);
+const Rgb ink = Hex(0x2B2D42), white = Hex(0xFFFFFF), coral = Hex(0xFF6B6B), teal = Hex(0x4ECDC4),
+          yellow = Hex(0xFFD166), green = Hex(0x06D6A0), blue = Hex(0x3A86FF), pink = Hex(0xFFADC6),
+          lilac = Hex(0xCDB4DB), orange = Hex(0xFFA94D), sky = Hex(0xA0E7E5), brown = Hex(0xC68B59),
+          grey = Hex(0xD9DCE3), cream = Hex(0xFFF1C9), red = Hex(0xEF476F), leaf = Hex(0x7BC96F), sand = Hex(0xF4D8A8),
+          dark = Hex(0x8D99AE);
 }
 
 double Params::Num(const std::string& key, double def) const {
@@ -21,14 +22,20 @@ double Params::Num(const std::string& key, double def) const {
     return end && *end == 0 ? v : def;
 }
 
-void Picture::Fill(const Path& p, Rgb fill, double width) { shapes.push_back({p, true, true, fill, col::ink, width, curPart_}); }
+void Picture::Fill(const Path& p, Rgb fill, double width) {
+    shapes.push_back({p, true, true, fill, col::ink, width, curPart_});
+}
 void Picture::Flat(const Path& p, Rgb fill) { shapes.push_back({p, true, true, fill, col::ink, 0, curPart_}); }
-void Picture::Line(const Path& p, double width, Rgb colour) { shapes.push_back({p, false, false, {}, colour, width, curPart_}); }
+void Picture::Line(const Path& p, double width, Rgb colour) {
+    shapes.push_back({p, false, false, {}, colour, width, curPart_});
+}
 void Picture::Tube(const Path& p, double width, Rgb fill) {
     Line(p, width + 14, col::ink);
     Line(p, width, fill);
 }
-void Picture::Dot(P c, double r, Rgb colour) { shapes.push_back({Circle(c, r), true, true, colour, colour, 0, curPart_}); }
+void Picture::Dot(P c, double r, Rgb colour) {
+    shapes.push_back({Circle(c, r), true, true, colour, colour, 0, curPart_});
+}
 
 int Picture::BeginPart() {
     curPart_ = static_cast<int>(partStrokes.size());

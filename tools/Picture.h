@@ -19,7 +19,8 @@ Rgb Hex(uint32_t rgb);
 
 // The palette of the pictures.
 namespace col {
-extern const Rgb ink, white, coral, teal, yellow, green, blue, pink, lilac, orange, sky, brown, grey, cream, red, leaf, sand, dark;
+extern const Rgb ink, white, coral, teal, yellow, green, blue, pink, lilac, orange, sky, brown, grey, cream, red, leaf,
+    sand, dark;
 }
 
 struct Shape {
@@ -75,8 +76,8 @@ std::map<std::string, SubjectFn>& Subjects();
 struct SubjectRegistrar {
     SubjectRegistrar(const char* name, SubjectFn fn) { Subjects()[name] = std::move(fn); }
 };
-#define LEVEL_SUBJECT(name) \
-    static void Subject_##name(Picture& p, const Params& a); \
+#define LEVEL_SUBJECT(name)                                    \
+    static void Subject_##name(Picture& p, const Params& a);   \
     static SubjectRegistrar reg_##name(#name, Subject_##name); \
     static void Subject_##name([[maybe_unused]] Picture& p, [[maybe_unused]] const Params& a)
 

@@ -4,11 +4,10 @@
 #include <png.h>
 
 #include <algorithm>
-#include <unordered_map>
-#include <vector>
-
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace levels {
 namespace {
@@ -47,7 +46,10 @@ cairo_surface_t* RenderPicture(const Picture& pic, int missing, bool solved) {
         PathOf(cr, sh.pts, sh.closed);
         if (sh.filled) {
             Colour(cr, sh.fill);
-            if (sh.width > 0) cairo_fill_preserve(cr); else cairo_fill(cr);
+            if (sh.width > 0)
+                cairo_fill_preserve(cr);
+            else
+                cairo_fill(cr);
         }
         if (sh.width > 0) {
             Colour(cr, sh.line);
@@ -79,7 +81,8 @@ bool WriteIndexed(FILE* f, int w, int h, std::vector<png_color>& palette, std::v
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_write_info(png, info);
     for (int y = 0; y < h; ++y) png_write_row(png, pixels.data() + static_cast<size_t>(y) * w);
@@ -93,7 +96,8 @@ bool WritePalettePng(cairo_surface_t* s, const std::string& file) {
     // Flat fills and their anti-aliased edges fit a palette of 256 well; an indexed picture
     // decodes several times faster than RGBA, which matters since levels load mid-fade.
     cairo_surface_flush(s);
-    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s), stride = cairo_image_surface_get_stride(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s),
+              stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
     auto px = [&](int x, int y) { return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu; };
     std::unordered_map<uint32_t, int> count;
@@ -101,10 +105,12 @@ bool WritePalettePng(cairo_surface_t* s, const std::string& file) {
         for (int x = 0; x < w; ++x) ++count[px(x, y)];
     std::vector<std::pair<int, uint32_t>> byCount;
     for (auto [c, n] : count) byCount.push_back({n, c});
-    std::sort(byCount.begin(), byCount.end(), [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+    std::sort(byCount.begin(), byCount.end(),
+              [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
     if (byCount.size() > 256) byCount.resize(256);
     std::vector<png_color> palette;
-    for (auto [n, c] : byCount) palette.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
+    for (auto [n, c] : byCount)
+        palette.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
     std::unordered_map<uint32_t, png_byte> index;
     auto nearest = [&](uint32_t c) -> png_byte {
         if (auto it = index.find(c); it != index.end()) return it->second;
@@ -131,7 +137,8 @@ bool WritePalettePng(cairo_surface_t* s, const std::string& file) {
 cairo_surface_t* Thumbnail(cairo_surface_t* src, int w, int h) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(s);
-    cairo_scale(cr, static_cast<double>(w) / cairo_image_surface_get_width(src), static_cast<double>(h) / cairo_image_surface_get_height(src));
+    cairo_scale(cr, static_cast<double>(w) / cairo_image_surface_get_width(src),
+                static_cast<double>(h) / cairo_image_surface_get_height(src));
     cairo_set_source_surface(cr, src, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
@@ -139,7 +146,8 @@ cairo_surface_t* Thumbnail(cairo_surface_t* src, int w, int h) {
     return s;
 }
 
-cairo_surface_t* RenderLevelSheet(cairo_surface_t* puzzle, cairo_surface_t* solved, const TargetShapes& target, const Path& stroke, int level) {
+cairo_surface_t* RenderLevelSheet(cairo_surface_t* puzzle, cairo_surface_t* solved, const TargetShapes& target,
+                                  const Path& stroke, int level) {
     const int pad = 20, top = 60;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPicW * 3 + pad * 4, kPicH + top + pad);
     cairo_t* cr = cairo_create(s);

@@ -25,7 +25,8 @@ struct TargetShapes {
     std::vector<std::pair<P, double>> circles;
 };
 // Puzzle, solved picture and the target overlaid on the puzzle, side by side.
-cairo_surface_t* RenderLevelSheet(cairo_surface_t* puzzle, cairo_surface_t* solved, const TargetShapes& target, const Path& stroke, int level);
+cairo_surface_t* RenderLevelSheet(cairo_surface_t* puzzle, cairo_surface_t* solved, const TargetShapes& target,
+                                  const Path& stroke, int level);
 // All thumbnails in numbered cells.
 cairo_surface_t* RenderContactSheet(const std::vector<cairo_surface_t*>& thumbs, int thumbW, int thumbH);
 // A downscaled copy.

@@ -11,7 +11,9 @@ LEVEL_SUBJECT(cup) {
     p.BeginPart();
     p.Fill(RoundRect({-40, 40}, 22, 260, 11, -18), col::grey);
     p.EndPart({{-80, 160}, {0, -80}});
-    p.Fill(Join(Join({{-160, 120}, {160, 120}}, Quad({160, 120}, {160, -150}, {0, -150})), Quad({0, -150}, {-160, -150}, {-160, 120})), c);
+    p.Fill(Join(Join({{-160, 120}, {160, 120}}, Quad({160, 120}, {160, -150}, {0, -150})),
+                Quad({0, -150}, {-160, -150}, {-160, 120})),
+           c);
     p.Fill(Ellipse({0, 120}, 160, 28), col::brown);
     p.LinePart(Smooth({{20, 190}, {-20, 240}, {30, 290}, {-10, 350}}), 8);
 }
@@ -22,7 +24,8 @@ LEVEL_SUBJECT(clock) {
     if (wall) p.Fill(RoundRect({0, -60}, 200, 520, 40), col::brown);
     p.Fill(Circle({0, 60}, 200), col::cream);
     p.Fill(Circle({0, 60}, 170), col::white, 5);
-    for (int h = 0; h < 12; ++h) p.Line({P{0, 60} + Polar(h * 30, 150), P{0, 60} + Polar(h * 30, h % 3 ? 140 : 125)}, h % 3 ? 5 : 9);
+    for (int h = 0; h < 12; ++h)
+        p.Line({P{0, 60} + Polar(h * 30, 150), P{0, 60} + Polar(h * 30, h % 3 ? 140 : 125)}, h % 3 ? 5 : 9);
     p.LinePart({{0, 60}, P{0, 60} + Polar(a.Num("m", 80), 135)}, 10);
     p.LinePart({{0, 60}, P{0, 60} + Polar(a.Num("h", -20), 85)}, 14);
     p.Dot({0, 60}, 14);
@@ -97,8 +100,10 @@ LEVEL_SUBJECT(envelope) {
     p.Line({{-240, -160}, {-40, 20}}, 6);
     p.Line({{240, -160}, {40, 20}}, 6);
     p.LinePart({{-232, 152}, {0, -40}, {232, 152}}, 9);
-    if (heart) p.Fill(Join(Join(Arc({-18, -50}, 20, 0, 200), {{0, -100}}), Arc({18, -50}, 20, -20, 180)), col::red, 5);
-    else p.Fill(Circle({0, -40}, 30), col::coral);
+    if (heart)
+        p.Fill(Join(Join(Arc({-18, -50}, 20, 0, 200), {{0, -100}}), Arc({18, -50}, 20, -20, 180)), col::red, 5);
+    else
+        p.Fill(Circle({0, -40}, 30), col::coral);
 }
 
 // 0 tip
@@ -201,10 +206,14 @@ LEVEL_SUBJECT(candle) {
         const double x = n == 1 ? 0 : (i - 1) * 170.0, h = n == 1 ? 380 : 260 + i * 50.0;
         p.Fill(RoundRect({x, -320 + h / 2}, 110, h, 16), i == 1 ? col::lilac : col::pink);
         const P top{x, -320 + h};
-        if (i == n / 2) p.LinePart({top, top + P{0, 70}}, 8);
-        else p.Line({top, top + P{0, 70}}, 8);
-        p.Fill(Smooth({top + P{0, 75}, top + P{-34, 115}, top + P{0, 190}, top + P{34, 115}, top + P{0, 75}}), col::orange);
-        p.Fill(Smooth({top + P{0, 90}, top + P{-14, 115}, top + P{0, 150}, top + P{14, 115}, top + P{0, 90}}), col::yellow, 0);
+        if (i == n / 2)
+            p.LinePart({top, top + P{0, 70}}, 8);
+        else
+            p.Line({top, top + P{0, 70}}, 8);
+        p.Fill(Smooth({top + P{0, 75}, top + P{-34, 115}, top + P{0, 190}, top + P{34, 115}, top + P{0, 75}}),
+               col::orange);
+        p.Fill(Smooth({top + P{0, 90}, top + P{-14, 115}, top + P{0, 150}, top + P{14, 115}, top + P{0, 90}}),
+               col::yellow, 0);
     }
 }
 
@@ -256,9 +265,14 @@ LEVEL_SUBJECT(magnifier) {
 LEVEL_SUBJECT(racket) {
     p.TubePart({{0, -80}, {0, -400}}, 34, col::coral);
     p.Fill(Ellipse({0, 120}, 150, 200), col::teal, 12);
-    for (int i = -2; i <= 2; ++i) p.Line({{i * 50.0, 120 + std::sqrt(1 - i * i / 9.0) * 190}, {i * 50.0, 120 - std::sqrt(1 - i * i / 9.0) * 190}}, 4);
+    for (int i = -2; i <= 2; ++i)
+        p.Line({{i * 50.0, 120 + std::sqrt(1 - i * i / 9.0) * 190}, {i * 50.0, 120 - std::sqrt(1 - i * i / 9.0) * 190}},
+               4);
     for (int j = -3; j <= 3; ++j)
-        if (j != 1) p.Line({{-std::sqrt(1 - j * j / 16.0) * 145, 120 + j * 50.0}, {std::sqrt(1 - j * j / 16.0) * 145, 120 + j * 50.0}}, 4);
+        if (j != 1)
+            p.Line({{-std::sqrt(1 - j * j / 16.0) * 145, 120 + j * 50.0},
+                    {std::sqrt(1 - j * j / 16.0) * 145, 120 + j * 50.0}},
+                   4);
     p.LinePart({{-std::sqrt(1 - 1 / 16.0) * 145, 170}, {std::sqrt(1 - 1 / 16.0) * 145, 170}}, 4);
 }
 

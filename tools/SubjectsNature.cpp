@@ -48,8 +48,10 @@ LEVEL_SUBJECT(balloon) {
     for (int i = 0; i < n; ++i) {
         const P c = n == 1 ? P{0, 140} : P{(i - 1) * 170.0, i == 1 ? 230.0 : 160.0};
         const Path string = Smooth({c + P{0, -175}, c + P{30, -260}, {n == 1 ? -20.0 : 0, -220}, {0, -400}});
-        if (i == n / 2) p.LinePart(string, 6);
-        else p.Line(Smooth({c + P{0, -175}, c + P{-10, -260}, {0, -330}, {0, -400}}), 6);
+        if (i == n / 2)
+            p.LinePart(string, 6);
+        else
+            p.Line(Smooth({c + P{0, -175}, c + P{-10, -260}, {0, -330}, {0, -400}}), 6);
         p.Fill(Ellipse(c, 120, 150), cs[(i + (n == 1 ? 1 : 0)) % 3]);
         p.Fill({c + P{0, -150}, c + P{-20, -175}, c + P{20, -175}}, cs[(i + (n == 1 ? 1 : 0)) % 3], 5);
         p.Fill(Ellipse(c + P{-50, 60}, 20, 38, -30), col::white, 0);
@@ -66,7 +68,8 @@ LEVEL_SUBJECT(lollipop) {
 
 // 0..7 rays, 8 smile
 LEVEL_SUBJECT(sun) {
-    for (int i = 0; i < 8; ++i) p.LinePart({Polar(a.Num("turn", 0) + i * 45, 175), Polar(a.Num("turn", 0) + i * 45, 290)}, 12);
+    for (int i = 0; i < 8; ++i)
+        p.LinePart({Polar(a.Num("turn", 0) + i * 45, 175), Polar(a.Num("turn", 0) + i * 45, 290)}, 12);
     p.Fill(Circle({0, 0}, 140), col::yellow);
     p.Dot({-45, 30}, 14);
     p.Dot({45, 30}, 14);
@@ -81,7 +84,8 @@ LEVEL_SUBJECT(flower) {
     p.BeginPart();
     p.Fill(Join(Quad({10, -200}, {120, -130}, {200, -180}), Quad({200, -180}, {110, -250}, {10, -200})), col::leaf);
     p.EndPart(Join(Quad({10, -200}, {120, -130}, {200, -180}), Quad({200, -180}, {110, -250}, {10, -200})));
-    for (int i = 0; i < petals; ++i) p.Fill(Ellipse(P{0, 150} + Polar(i * 360.0 / petals + 90, 90), 60, 40, i * 360.0 / petals + 90), c);
+    for (int i = 0; i < petals; ++i)
+        p.Fill(Ellipse(P{0, 150} + Polar(i * 360.0 / petals + 90, 90), 60, 40, i * 360.0 / petals + 90), c);
     p.Fill(Circle({0, 150}, 60), col::yellow);
 }
 
@@ -334,7 +338,9 @@ LEVEL_SUBJECT(rainbow) {
 
 // 0 bolt
 LEVEL_SUBJECT(storm) {
-    const Path cloud = Join(Join(Join(Arc({-130, 150}, 90, 270, 90), Arc({-20, 240}, 110, 180, 0)), Arc({130, 160}, 90, 90, -90)), {{-130, 60}});
+    const Path cloud =
+        Join(Join(Join(Arc({-130, 150}, 90, 270, 90), Arc({-20, 240}, 110, 180, 0)), Arc({130, 160}, 90, 90, -90)),
+             {{-130, 60}});
     p.LinePart({{-20, 60}, {-90, -100}, {10, -100}, {-60, -300}}, 14);
     p.shapes.back().line = col::yellow;
     p.Fill(cloud, col::dark);
@@ -351,7 +357,9 @@ LEVEL_SUBJECT(whale) {
     for (P q : {P{-128, 415}, P{-180, 400}, P{-76, 400}, P{-215, 360}, P{-41, 360}}) p.Dot(q, 12, col::sky);
     p.EndPart(jet);
     // A blunt head, a long back and a tail stock rising to a fluke.
-    p.Fill(Join(Bezier({-280, -40}, {-280, 140}, {120, 160}, {250, 95}), Bezier({290, 75}, {180, -140}, {-120, -200}, {-280, -40})), col::blue);
+    p.Fill(Join(Bezier({-280, -40}, {-280, 140}, {120, 160}, {250, 95}),
+                Bezier({290, 75}, {180, -140}, {-120, -200}, {-280, -40})),
+           col::blue);
     p.Fill(Join(Join(Quad({255, 95}, {215, 140}, {185, 215}), Quad({185, 215}, {255, 195}, {278, 128})),
                 Join(Quad({278, 128}, {330, 185}, {395, 175}), Quad({395, 175}, {345, 110}, {290, 78}))),
            col::blue);

@@ -58,19 +58,25 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (arg == "--content") content = next();
-        else if (arg == "--out") out = next();
-        else if (arg == "--sheets") sheets = next();
-        else if (arg == "--stats") stats = true;
-        else if (arg == "--levels" && ParseRange(next(), first, last)) {}
-        else if (arg == "--sheet-levels" && ParseRange(next(), sheetFirst, sheetLast)) {}
-        else {
+        if (arg == "--content")
+            content = next();
+        else if (arg == "--out")
+            out = next();
+        else if (arg == "--sheets")
+            sheets = next();
+        else if (arg == "--stats")
+            stats = true;
+        else if (arg == "--levels" && ParseRange(next(), first, last)) {
+        } else if (arg == "--sheet-levels" && ParseRange(next(), sheetFirst, sheetLast)) {
+        } else {
             std::fprintf(stderr, "lastline_levels: bad argument '%s'\n", arg.c_str());
             return 2;
         }
     }
     if (content.empty() || out.empty()) {
-        std::fprintf(stderr, "usage: lastline_levels --content <dir> --out <resources dir> [--sheets <dir>] [--sheet-levels a-b] [--levels a-b] [--stats]\n");
+        std::fprintf(stderr,
+                     "usage: lastline_levels --content <dir> --out <resources dir> [--sheets <dir>] [--sheet-levels "
+                     "a-b] [--levels a-b] [--stats]\n");
         return 2;
     }
 
@@ -93,7 +99,8 @@ int main(int argc, char** argv) {
         byNumber[s.number] = &s;
         auto [it, fresh] = seen.emplace(Composition(s), s.number);
         if (!fresh) {
-            std::fprintf(stderr, "levels.txt:%d: level %d shows the same picture as level %d\n", s.sourceLine, s.number, it->second);
+            std::fprintf(stderr, "levels.txt:%d: level %d shows the same picture as level %d\n", s.sourceLine, s.number,
+                         it->second);
             ok = false;
         }
     }
@@ -128,7 +135,8 @@ int main(int argc, char** argv) {
             cairo_surface_t* puzzle = RenderPicture(d.pic, d.missing, false);
             cairo_surface_t* solved = RenderPicture(d.pic, d.missing, true);
             const std::string base = (levelDir / ("Level" + std::to_string(n))).string();
-            bool written = WritePalettePng(puzzle, base + "_puzzle.png") && WritePalettePng(solved, base + "_solved.png");
+            bool written =
+                WritePalettePng(puzzle, base + "_puzzle.png") && WritePalettePng(solved, base + "_solved.png");
             nlohmann::json prefab;
             if (std::string why; !writer.Prefab(d, prefab, why)) failures[n] += (failures[n].empty() ? "" : "; ") + why;
             std::ofstream json(base + ".json");
@@ -159,10 +167,12 @@ int main(int argc, char** argv) {
             ++failed;
             std::fprintf(stderr, "level %d (%s): %s\n", n, byNumber[n]->subject.c_str(), failures[n].c_str());
         }
-        if (d.measuredHalfWidth > 0 && d.measuredHalfWidth < narrowest) narrowest = d.measuredHalfWidth, narrowestLevel = n;
+        if (d.measuredHalfWidth > 0 && d.measuredHalfWidth < narrowest)
+            narrowest = d.measuredHalfWidth, narrowestLevel = n;
         if (stats)
-            std::printf("%3d %-12s miss=%d len=%6.2f turn=%5.0f hw=%5.1f measured=%5.1f bounds=[%.2f, %.2f] %s\n", n, d.subject.c_str(), d.missing, d.length, d.turning,
-                        d.halfWidth, d.measuredHalfWidth, d.minLength * 0.75, d.maxLength, d.polygon ? "polygon" : "circles");
+            std::printf("%3d %-12s miss=%d len=%6.2f turn=%5.0f hw=%5.1f measured=%5.1f bounds=[%.2f, %.2f] %s\n", n,
+                        d.subject.c_str(), d.missing, d.length, d.turning, d.halfWidth, d.measuredHalfWidth,
+                        d.minLength * 0.75, d.maxLength, d.polygon ? "polygon" : "circles");
     }
     if (first == 1 && last == kLevelCount) {
         cairo_surface_t* sheet = RenderContactSheet(thumbs, thumbW, thumbH);
@@ -171,6 +181,7 @@ int main(int argc, char** argv) {
     }
     for (cairo_surface_t* t : thumbs)
         if (t) cairo_surface_destroy(t);
-    std::printf("lastline_levels: %d levels built, %d failed; narrowest target half-width %.1f px (level %d)\n", last - first + 1, failed, narrowest, narrowestLevel);
+    std::printf("lastline_levels: %d levels built, %d failed; narrowest target half-width %.1f px (level %d)\n",
+                last - first + 1, failed, narrowest, narrowestLevel);
     return failed ? 1 : 0;
 }

@@ -1,10 +1,9 @@
 // The audio work of one frame (gains pushed to every source) and loading an effect clip.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
-
-#include <unistd.h>
 
 #include "platform/audio/Audio.h"
 #include "platform/backends/headless/HeadlessDriver.h"
@@ -37,7 +36,8 @@ BENCHMARK(BM_AudioFrame)->Arg(8)->Arg(64);
 
 // Loading a one-second mono effect at 44.1 kHz.
 static void BM_LoadWav(benchmark::State& state) {
-    const auto file = std::filesystem::temp_directory_path() / ("lastline_bench_" + std::to_string(::getpid()) + ".wav");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("lastline_bench_" + std::to_string(::getpid()) + ".wav");
     AudioClip c;
     c.samples.resize(44100);
     for (size_t i = 0; i < c.samples.size(); ++i)

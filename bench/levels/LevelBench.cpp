@@ -3,8 +3,8 @@
 // first one for comparison); it must stay well inside a frame.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 

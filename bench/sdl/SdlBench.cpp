@@ -5,9 +5,8 @@
 //   CreateLevel    the next level's creation (target: under one 60 FPS frame, 16.7 ms)
 //   IdleWinScreen  CPU share of one core on the win screen at 60 FPS (target: under 5 %)
 //   AllLevelsRss   resident memory after level 165 minus after level 1 (target: within 2 MB)
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -69,7 +68,8 @@ void BareLoop(benchmark::State& state) {
         SDL_RenderPresent(s.renderer);
         ++n;
     }
-    gBareNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / static_cast<double>(n);
+    gBareNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+              static_cast<double>(n);
     SDL_DestroyTexture(a);
     SDL_DestroyTexture(b);
 }
@@ -123,7 +123,8 @@ void GameFrame(benchmark::State& state) {
         r.Sweep();
         ++n;
     }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / static_cast<double>(n);
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(n);
     if (gBareNs > 0) state.counters["ratio_to_bare"] = ns / gBareNs;
     state.counters["commands"] = static_cast<double>(r.CommandCount());
 }

@@ -1,10 +1,9 @@
 #include "platform/assets/Assets.h"
 
-#include <future>
-
 #include <array>
 #include <exception>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "platform/core/Settings.h"
@@ -273,7 +272,8 @@ json Assets::SerializeNode(const GameObject& go, const GameObject& root) const {
         try {
             c->SaveSettings(writer);
         } catch (const std::exception& e) {
-            engine_.log().Error("settings of '" + type + "' on '" + go.Name() + "' could not be written (" + e.what() + ")");
+            engine_.log().Error("settings of '" + type + "' on '" + go.Name() + "' could not be written (" + e.what() +
+                                ")");
         }
         cj["type"] = type;
         comps.push_back(std::move(cj));
@@ -377,7 +377,8 @@ void Assets::PrefetchPrefab(const std::string& path) {
         if (!node->is_object()) continue;
         if (auto comps = node->find("components"); comps != node->end() && comps->is_array())
             for (const auto& c : *comps)
-                if (auto sp = c.find("sprite"); c.is_object() && sp != c.end() && sp->is_string() && !sp->get<std::string>().empty())
+                if (auto sp = c.find("sprite");
+                    c.is_object() && sp != c.end() && sp->is_string() && !sp->get<std::string>().empty())
                     PrefetchTexture(sp->get<std::string>());
         if (auto kids = node->find("children"); kids != node->end() && kids->is_array())
             for (const auto& k : *kids) stack.push_back(&k);

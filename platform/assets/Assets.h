@@ -29,13 +29,12 @@
 // cache still holds; RequestReleaseUnusedAssets does so at the end of the frame, after the
 // frame's destroyed objects have let go of theirs.
 #include <filesystem>
-#include <future>
 #include <functional>
+#include <future>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/assets/Texture.h"
 #include "platform/core/Engine.h"

@@ -10,8 +10,8 @@
 namespace platform {
 
 struct Texture {
-    std::string path;     // resource path without extension ("Level/Level12_puzzle")
-    int width = 0;        // pixels
+    std::string path;  // resource path without extension ("Level/Level12_puzzle")
+    int width = 0;     // pixels
     int height = 0;
     std::vector<uint8_t> rgba;  // width*height*4 bytes, row 0 at the top; empty when not decoded
     uint64_t version = 0;       // bumped when the pixels change (render targets, video frames)

@@ -91,8 +91,7 @@ AudioClipRef LoadWav(const std::filesystem::path& file, Log* log) {
     clip->channels = channels;
     clip->sampleRate = static_cast<int>(rate);
     clip->samples.resize(dataSize / 2);
-    for (size_t i = 0; i < clip->samples.size(); ++i)
-        clip->samples[i] = static_cast<int16_t>(ReadU16(data + 2 * i));
+    for (size_t i = 0; i < clip->samples.size(); ++i) clip->samples[i] = static_cast<int16_t>(ReadU16(data + 2 * i));
     clip->length = static_cast<float>(static_cast<double>(clip->samples.size() / channels) / rate);
     return clip;
 }

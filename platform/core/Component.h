@@ -13,9 +13,8 @@
 // Routines (StartRoutine) belong to the component: they end when it is destroyed or its object
 // is deactivated; disabling the component alone leaves them running.
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "platform/core/Handle.h"
 #include "platform/core/Routine.h"

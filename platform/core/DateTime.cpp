@@ -1,10 +1,10 @@
 #include "platform/core/DateTime.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
-
-#include <fmt/format.h>
 
 namespace platform {
 namespace {
@@ -135,8 +135,8 @@ DateTime DateTime::Date() const {
 std::string DateTime::ToIso() const {
     const Fields f = Local();
     const int off = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:07}{}{:02}:{:02}", f.year, f.month, f.day, f.hour, f.minute,
-                       f.second, f.fracTicks, offsetMinutes < 0 ? '-' : '+', off / 60, off % 60);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:07}{}{:02}:{:02}", f.year, f.month, f.day, f.hour,
+                       f.minute, f.second, f.fracTicks, offsetMinutes < 0 ? '-' : '+', off / 60, off % 60);
 }
 
 std::string DateTime::ToUniversalIso() const {
@@ -147,9 +147,9 @@ std::string DateTime::ToUniversalIso() const {
 std::optional<DateTime> DateTime::ParseIso(std::string_view s) {
     size_t p = 0;
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
-    if (!Digits(s, p, 4, y) || !Expect(s, p, '-') || !Digits(s, p, 2, mo) || !Expect(s, p, '-') || !Digits(s, p, 2, d) ||
-        !Expect(s, p, 'T') || !Digits(s, p, 2, h) || !Expect(s, p, ':') || !Digits(s, p, 2, mi) || !Expect(s, p, ':') ||
-        !Digits(s, p, 2, sec))
+    if (!Digits(s, p, 4, y) || !Expect(s, p, '-') || !Digits(s, p, 2, mo) || !Expect(s, p, '-') ||
+        !Digits(s, p, 2, d) || !Expect(s, p, 'T') || !Digits(s, p, 2, h) || !Expect(s, p, ':') ||
+        !Digits(s, p, 2, mi) || !Expect(s, p, ':') || !Digits(s, p, 2, sec))
         return std::nullopt;
     if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || sec > 59) return std::nullopt;
 
@@ -173,7 +173,8 @@ std::optional<DateTime> DateTime::ParseIso(std::string_view s) {
     } else if (s[p] == '+' || s[p] == '-') {
         const int sign = s[p++] == '-' ? -1 : 1;
         int oh = 0, om = 0;
-        if (!Digits(s, p, 2, oh) || !Expect(s, p, ':') || !Digits(s, p, 2, om) || oh > 14 || om > 59) return std::nullopt;
+        if (!Digits(s, p, 2, oh) || !Expect(s, p, ':') || !Digits(s, p, 2, om) || oh > 14 || om > 59)
+            return std::nullopt;
         offset = sign * (oh * 60 + om);
     } else {
         return std::nullopt;

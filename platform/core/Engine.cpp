@@ -240,10 +240,10 @@ void Engine::Step(float realDelta) {
     auto hooks = hooks_;
     for (auto& [t, h] : hooks) h->OnPoll();  // 1
     scenes_.Poll();
-    RunStarts();                              // 2
-    RunUpdates();                             // 3
-    routines_.Step();                         // 4
-    tweens_->Step();                          // 5
+    RunStarts();       // 2
+    RunUpdates();      // 3
+    routines_.Step();  // 4
+    tweens_->Step();   // 5
     hooks = hooks_;
     for (auto& [t, h] : hooks) h->OnRender();  // 6
     DestroyMarked();                           // 7

@@ -143,7 +143,8 @@ public:
         T* raw = s.get();
         RemoveService(std::type_index(typeid(T)));
         services_[std::type_index(typeid(T))] = raw;
-        owned_.push_back({std::type_index(typeid(T)), std::unique_ptr<void, void (*)(void*)>(s.release(), [](void* p) { delete static_cast<T*>(p); })});
+        owned_.push_back({std::type_index(typeid(T)), std::unique_ptr<void, void (*)(void*)>(
+                                                          s.release(), [](void* p) { delete static_cast<T*>(p); })});
         if constexpr (std::is_base_of_v<EngineService, T>) hooks_.push_back({std::type_index(typeid(T)), raw});
         return *raw;
     }

@@ -36,7 +36,10 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Handle& o) const { return Get() == o.Get(); }
     bool operator==(const T* p) const { return Get() == p; }
-    void Reset() { ptr_ = nullptr; token_.reset(); }
+    void Reset() {
+        ptr_ = nullptr;
+        token_.reset();
+    }
 
 private:
     T* ptr_ = nullptr;

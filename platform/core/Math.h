@@ -51,17 +51,26 @@ struct Matrix {
         const float r = rotZDegrees * 3.14159265358979f / 180.f;
         const float cs = std::cos(r), sn = std::sin(r);
         Matrix m;
-        m.a = cs * s.x; m.b = sn * s.x;
-        m.c = -sn * s.y; m.d = cs * s.y;
-        m.tx = t.x; m.ty = t.y; m.sz = s.z; m.tz = t.z;
+        m.a = cs * s.x;
+        m.b = sn * s.x;
+        m.c = -sn * s.y;
+        m.d = cs * s.y;
+        m.tx = t.x;
+        m.ty = t.y;
+        m.sz = s.z;
+        m.tz = t.z;
         return m;
     }
     Matrix operator*(const Matrix& o) const {  // this applied after o
         Matrix m;
-        m.a = a * o.a + c * o.b; m.b = b * o.a + d * o.b;
-        m.c = a * o.c + c * o.d; m.d = b * o.c + d * o.d;
-        m.tx = a * o.tx + c * o.ty + tx; m.ty = b * o.tx + d * o.ty + ty;
-        m.sz = sz * o.sz; m.tz = sz * o.tz + tz;
+        m.a = a * o.a + c * o.b;
+        m.b = b * o.a + d * o.b;
+        m.c = a * o.c + c * o.d;
+        m.d = b * o.c + d * o.d;
+        m.tx = a * o.tx + c * o.ty + tx;
+        m.ty = b * o.tx + d * o.ty + ty;
+        m.sz = sz * o.sz;
+        m.tz = sz * o.tz + tz;
         return m;
     }
     Vec3 MultiplyPoint(Vec3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, sz * p.z + tz}; }
@@ -71,9 +80,14 @@ struct Matrix {
         const float det = a * d - b * c;
         Matrix m;
         if (std::fabs(det) < 1e-20f || std::fabs(sz) < 1e-20f) return m;
-        m.a = d / det; m.b = -b / det; m.c = -c / det; m.d = a / det;
-        m.tx = -(m.a * tx + m.c * ty); m.ty = -(m.b * tx + m.d * ty);
-        m.sz = 1 / sz; m.tz = -tz / sz;
+        m.a = d / det;
+        m.b = -b / det;
+        m.c = -c / det;
+        m.d = a / det;
+        m.tx = -(m.a * tx + m.c * ty);
+        m.ty = -(m.b * tx + m.d * ty);
+        m.sz = 1 / sz;
+        m.tz = -tz / sz;
         return m;
     }
     float RotationDegrees() const { return std::atan2(b, a) * 180.f / 3.14159265358979f; }

@@ -177,12 +177,22 @@ void RoutineScheduler::Step() {
         constexpr double eps = 1e-9;
         bool ready = false;
         switch (s->wait) {
-            case WaitKind::Frame: ready = true; break;
-            case WaitKind::GameTime: ready = t.time + eps >= s->until; break;
-            case WaitKind::RealTime: ready = t.realtime + eps >= s->until; break;
-            case WaitKind::Condition: ready = !s->condition || s->condition(); break;
-            case WaitKind::Routine: break;
-            case WaitKind::None: break;
+            case WaitKind::Frame:
+                ready = true;
+                break;
+            case WaitKind::GameTime:
+                ready = t.time + eps >= s->until;
+                break;
+            case WaitKind::RealTime:
+                ready = t.realtime + eps >= s->until;
+                break;
+            case WaitKind::Condition:
+                ready = !s->condition || s->condition();
+                break;
+            case WaitKind::Routine:
+                break;
+            case WaitKind::None:
+                break;
         }
         if (ready) Resume(*s);
     }

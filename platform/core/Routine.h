@@ -99,7 +99,7 @@ struct RoutineState {
     int64_t suspendedFrame = 0;
     double until = 0;
     std::function<bool()> condition;
-    std::shared_ptr<RoutineState> innerChild;     // inner routine awaited with co_await Routine
+    std::shared_ptr<RoutineState> innerChild;  // inner routine awaited with co_await Routine
     std::vector<std::weak_ptr<RoutineState>> waiters;
     bool done = false;
     bool stopped = false;

@@ -34,7 +34,7 @@ private:
 };
 
 struct AsyncOperation {
-    float progress = 0;   // 0..1
+    float progress = 0;  // 0..1
     bool isDone = false;
     bool failed = false;  // the scene name was not registered
     std::string sceneName;

@@ -132,7 +132,8 @@ void SettingsWriter::SetVectors(const char* key, const std::vector<Vec3>& vs) {
 nlohmann::json SettingsWriter::PathOf(const GameObject* root, const GameObject* target) {
     if (!target || !target->IsDescendantOf(root)) return nullptr;
     std::string path;
-    for (const GameObject* g = target; g != root; g = g->Parent()) path = path.empty() ? g->Name() : g->Name() + "/" + path;
+    for (const GameObject* g = target; g != root; g = g->Parent())
+        path = path.empty() ? g->Name() : g->Name() + "/" + path;
     return {{"ref", path}};
 }
 

@@ -3,10 +3,9 @@
 // {"ref": "path/of/names"} relative to the prefab or scene root ("" is the root itself) and
 // bound after the whole tree exists, so a reference may point forward.
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"

@@ -12,7 +12,8 @@ const Touch& Input::GetTouch(int index) const {
 
 void Input::OnPoll() {
     // Touches that ended last frame are gone now.
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (auto& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -21,7 +22,8 @@ void Input::OnPoll() {
     std::deque<Raw> rest;
     for (const Raw& r : queue_) {
         const bool isDecided = std::find(decided.begin(), decided.end(), r.finger) != decided.end();
-        auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == r.finger; });
+        auto it =
+            std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == r.finger; });
         if (isDecided && !(r.kind == Kind::Move && it != touches_.end() && it->phase == TouchPhase::Moved)) {
             rest.push_back(r);
             continue;

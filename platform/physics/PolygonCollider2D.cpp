@@ -161,7 +161,8 @@ void PolygonCollider2D::LoadSettings(const SettingsReader& s) {
     if (!s.Has("paths")) return;
     const auto& v = s.Raw()["paths"];
     if (!v.is_array()) {
-        engine().log().Error("PolygonCollider2D on '" + gameObject().Name() + "': 'paths' is not a list of paths; no paths");
+        engine().log().Error("PolygonCollider2D on '" + gameObject().Name() +
+                             "': 'paths' is not a list of paths; no paths");
         return;
     }
     std::vector<std::vector<Vec2>> paths;

@@ -37,8 +37,8 @@ private:
         Matrix matrix;
         Vec2 offset;
         uint64_t version = 0;
-        std::vector<Vec2> points;      // all paths, one after another
-        std::vector<int> pathStarts;   // index of each path's first point, plus the end
+        std::vector<Vec2> points;     // all paths, one after another
+        std::vector<int> pathStarts;  // index of each path's first point, plus the end
         Bounds2D bounds;
     };
     const WorldCache& World() const;

@@ -21,27 +21,27 @@ namespace platform {
 class ParticleSystem : public Component {
 public:
     struct Particle {
-        Vec3 pos, vel;     // world units, world units per second
-        float age = 0;     // seconds of game time since emission
-        float life = 1;    // seconds it lives
-        float size = 0.1f; // world units across
-        Color color;       // current colour (alpha fades with age when fadeOut)
-        Color startColor;  // colour at emission
+        Vec3 pos, vel;      // world units, world units per second
+        float age = 0;      // seconds of game time since emission
+        float life = 1;     // seconds it lives
+        float size = 0.1f;  // world units across
+        Color color;        // current colour (alpha fades with age when fadeOut)
+        Color startColor;   // colour at emission
     };
 
     // Settings ---------------------------------------------------------------------------
-    int count = 40;               // particles per Play, 0..kMaxCount
-    Vec2 lifetime{0.8f, 1.2f};    // seconds, [min, max]
-    Vec2 speed{2.f, 5.f};         // world units per second, [min, max]
-    Vec2 size{0.08f, 0.16f};      // world units, [min, max]
-    std::vector<Color> colors;    // each particle picks one; empty: white
-    float gravity = 6.f;          // world units per second squared, downwards
-    float angle = 90.f;           // degrees, the centre of the emission cone (90: up)
-    float spread = 360.f;         // degrees, the cone's full width (360: all round)
-    float radius = 0.f;           // world units, particles start within this disc
+    int count = 40;             // particles per Play, 0..kMaxCount
+    Vec2 lifetime{0.8f, 1.2f};  // seconds, [min, max]
+    Vec2 speed{2.f, 5.f};       // world units per second, [min, max]
+    Vec2 size{0.08f, 0.16f};    // world units, [min, max]
+    std::vector<Color> colors;  // each particle picks one; empty: white
+    float gravity = 6.f;        // world units per second squared, downwards
+    float angle = 90.f;         // degrees, the centre of the emission cone (90: up)
+    float spread = 360.f;       // degrees, the cone's full width (360: all round)
+    float radius = 0.f;         // world units, particles start within this disc
     bool fadeOut = true;
     bool playOnAwake = false;
-    int sortingOrder = 10;        // drawn from low to high with the renderers
+    int sortingOrder = 10;  // drawn from low to high with the renderers
 
     static constexpr int kMaxCount = 5000;
 

@@ -38,7 +38,8 @@ std::vector<Camera*> RenderRegistry::Cameras() const { return Live(cameras_); }
 
 std::vector<Renderer*> RenderRegistry::RenderersInOrder() const {
     std::vector<Renderer*> out = Live(renderers_);
-    std::stable_sort(out.begin(), out.end(), [](Renderer* a, Renderer* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Renderer* a, Renderer* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 

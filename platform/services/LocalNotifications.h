@@ -71,8 +71,8 @@ public:
     void CancelNotification(int id) override;
     void ClearShowedNotifications() override;
 
-    std::vector<Call> calls;       // every call, oldest first
-    std::map<int, Call> pending;   // by id: what a real package would still fire
+    std::vector<Call> calls;      // every call, oldest first
+    std::map<int, Call> pending;  // by id: what a real package would still fire
 };
 
 // The engine's notification service; installs RecordingNotifications when the app set none.

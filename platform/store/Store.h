@@ -32,7 +32,9 @@ class MemoryStore : public Store {
 public:
     int GetInt(const std::string& key, int def = 0) override { return Get<int>(key, def); }
     float GetFloat(const std::string& key, float def = 0) override { return Get<float>(key, def); }
-    std::string GetString(const std::string& key, const std::string& def = "") override { return Get<std::string>(key, def); }
+    std::string GetString(const std::string& key, const std::string& def = "") override {
+        return Get<std::string>(key, def);
+    }
     void SetInt(const std::string& key, int value) override { values_[key] = value; }
     void SetFloat(const std::string& key, float value) override { values_[key] = value; }
     void SetString(const std::string& key, const std::string& value) override { values_[key] = value; }

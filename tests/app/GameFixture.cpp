@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "app/Scenes.h"
@@ -41,8 +40,11 @@ void GameFixture::WriteLevel(const std::filesystem::path& dir, int n) {
     const float drawn = 2.f * SceneScale(n);
     json level = {
         {"name", "Level" + std::to_string(n)},
-        {"components", {{{"type", "LevelController"}, {"minLength", drawn}, {"maxLength", drawn * 1.25f},
-                         {"hintParent", {{"ref", "Hint"}}}}}},
+        {"components",
+         {{{"type", "LevelController"},
+           {"minLength", drawn},
+           {"maxLength", drawn * 1.25f},
+           {"hintParent", {{"ref", "Hint"}}}}}},
         {"children",
          {{{"name", "Puzzle"}, {"components", {{{"type", "SpriteRenderer"}, {"size", {4, 4}}}}}},
           {{"name", "Solved"}, {"components", {{{"type", "SpriteRenderer"}, {"size", {4, 4}}}}}},
@@ -50,7 +52,9 @@ void GameFixture::WriteLevel(const std::filesystem::path& dir, int n) {
            {"children",
             {{{"name", "HintLine"},
               {"components",
-               {{{"type", "LineRenderer"}, {"useWorldSpace", false}, {"points", {{-1, 0, 0}, {0, 0, 0}, {1, 0, 0}}}}}}}}}},
+               {{{"type", "LineRenderer"},
+                 {"useWorldSpace", false},
+                 {"points", {{-1, 0, 0}, {0, 0, 0}, {1, 0, 0}}}}}}}}}},
           {{"name", "Target"},
            {"layer", "DrawCollider"},
            {"components",

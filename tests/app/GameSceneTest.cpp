@@ -320,7 +320,9 @@ TEST(SettingsMenu, OpensAndClosesOnTimeAndFoldsItself) {
     ASSERT_TRUE(f.Start());
     auto* menu = f.Ui("GamePlayPanel/SettingButton")->GetComponent<SettingButtonController>();
     auto y = [&](const char* name) {
-        return f.Ui(std::string("GamePlayPanel/SettingButton/ButtonsParent/") + name)->GetComponent<RectTransform>()->anchoredPosition.y;
+        return f.Ui(std::string("GamePlayPanel/SettingButton/ButtonsParent/") + name)
+            ->GetComponent<RectTransform>()
+            ->anchoredPosition.y;
     };
     f.TapUi("GamePlayPanel/SettingButton");  // click lands on the second frame
     EXPECT_TRUE(menu->IsOut);
@@ -458,7 +460,8 @@ TEST(Sound, MixerLevelsFollowSettings) {
 }
 
 TEST(Progress, SurvivesARestartAndBadValuesReadAsOne) {
-    const auto file = std::filesystem::temp_directory_path() / ("lastline-progress-" + std::to_string(getpid()) + ".db");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("lastline-progress-" + std::to_string(getpid()) + ".db");
     std::filesystem::remove(file);
     {
         auto store = SqliteStore::Open(file, nullptr);
@@ -488,7 +491,8 @@ TEST(Autoplayer, PlaysFixtureLevelsThroughTheDrawingInput) {
     const AutoplayResult r = RunAutoplay(f.d, 109, 110, out);
     EXPECT_EQ(r.passed, 2);
     EXPECT_EQ(r.failed, 0);
-    EXPECT_NE(out.str().find("level 109 passed\nlevel 110 passed\n2 passed, 0 failed\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("level 109 passed\nlevel 110 passed\n2 passed, 0 failed\n"), std::string::npos)
+        << out.str();
     EXPECT_GE(GameManager::Ins->drawTime, 1);
 }
 

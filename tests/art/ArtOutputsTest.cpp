@@ -2,6 +2,7 @@
 // details the widgets rely on, sensible sound levels, and the same bytes on every run.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/audio/AudioClip.h"
 
@@ -54,7 +53,9 @@ Image Load(const std::string& name) {
             uint32_t p;
             std::memcpy(&p, data + y * stride + x * 4, 4);
             const uint32_t a = p >> 24;
-            auto un = [&](uint32_t c) { return static_cast<uint8_t>(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
+            auto un = [&](uint32_t c) {
+                return static_cast<uint8_t>(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0);
+            };
             uint8_t* o = &img.rgba[static_cast<size_t>((y * img.width + x) * 4)];
             o[0] = un((p >> 16) & 0xFF);
             o[1] = un((p >> 8) & 0xFF);
@@ -67,7 +68,8 @@ Image Load(const std::string& name) {
 }
 
 bool Near(const uint8_t* px, uint32_t rgb, int tolerance = 12) {
-    const int want[3] = {static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)};
+    const int want[3] = {static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
+                         static_cast<int>(rgb & 0xFF)};
     for (int i = 0; i < 3; ++i)
         if (std::abs(px[i] - want[i]) > tolerance) return false;
     return true;
@@ -89,11 +91,11 @@ struct ImageCase {
     int width, height;
 };
 const ImageCase kImages[] = {
-    {"UI/gear", 96, 96},        {"UI/hint", 96, 96},         {"UI/sliders", 96, 96},    {"UI/sfx_on", 96, 96},
-    {"UI/sfx_off", 96, 96},     {"UI/music_on", 96, 96},     {"UI/music_off", 96, 96},  {"UI/vibrate_on", 96, 96},
-    {"UI/vibrate_off", 96, 96}, {"UI/check", 260, 260},      {"UI/next", 300, 110},     {"UI/hand", 128, 128},
-    {"UI/box", 560, 560},       {"UI/pill", 360, 96},        {"UI/close", 72, 72},      {"UI/toggle_on", 110, 64},
-    {"UI/toggle_off", 110, 64}, {"UI/bar_back", 480, 36},    {"UI/bar_fill", 480, 36},  {"UI/icon", 256, 256},
+    {"UI/gear", 96, 96},        {"UI/hint", 96, 96},      {"UI/sliders", 96, 96},   {"UI/sfx_on", 96, 96},
+    {"UI/sfx_off", 96, 96},     {"UI/music_on", 96, 96},  {"UI/music_off", 96, 96}, {"UI/vibrate_on", 96, 96},
+    {"UI/vibrate_off", 96, 96}, {"UI/check", 260, 260},   {"UI/next", 300, 110},    {"UI/hand", 128, 128},
+    {"UI/box", 560, 560},       {"UI/pill", 360, 96},     {"UI/close", 72, 72},     {"UI/toggle_on", 110, 64},
+    {"UI/toggle_off", 110, 64}, {"UI/bar_back", 480, 36}, {"UI/bar_fill", 480, 36}, {"UI/icon", 256, 256},
 };
 
 TEST(ArtImages, EveryImageExistsWithItsSizeAndVisiblePixels) {
@@ -168,8 +170,8 @@ TEST(ArtImages, StretchedPartsKeepSmallCornersAndTheirColours) {
 // ---- sounds ----
 
 struct Levels {
-    double peak = 0;   // fraction of full scale
-    double jump = 0;   // step from the last sample back to the first
+    double peak = 0;  // fraction of full scale
+    double jump = 0;  // step from the last sample back to the first
     double maxStep = 0, meanStep = 0;
 };
 
@@ -193,7 +195,7 @@ struct SoundCase {
     bool loops;
 };
 const SoundCase kSounds[] = {
-    {"click", 0.01, 0.08, false}, {"fail", 0.2, 0.45, false}, {"win", 0.6, 1.0, false},
+    {"click", 0.01, 0.08, false}, {"fail", 0.2, 0.45, false},  {"win", 0.6, 1.0, false},
     {"draw", 0.45, 0.55, true},   {"music", 16.0, 32.0, true},
 };
 

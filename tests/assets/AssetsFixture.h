@@ -2,11 +2,11 @@
 // A headless engine with an Assets service rooted in a fresh temporary folder, plus the small
 // components the prefab tests instantiate by type name.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/assets/Assets.h"
 #include "platform/backends/headless/HeadlessDriver.h"
@@ -66,9 +66,8 @@ class AssetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("lastline_assets_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-               std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() / ("lastline_assets_" + std::string(info->test_suite_name()) +
+                                                        "_" + info->name() + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "res");
         assets().SetRoot(dir / "res");

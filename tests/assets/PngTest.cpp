@@ -1,6 +1,6 @@
-#include "AssetsFixture.h"
-
 #include <iterator>
+
+#include "AssetsFixture.h"
 
 using namespace platform;
 
@@ -18,9 +18,7 @@ void WriteAll(const std::filesystem::path& p, const std::string& bytes) { std::o
 }  // namespace
 
 TEST_F(PngCodec, DecodeGivesBackWhatEncodeWrote) {
-    const struct {
-        int w, h;
-    } sizes[] = {{1, 1}, {3, 2}, {17, 9}};
+    const struct { int w, h; } sizes[] = {{1, 1}, {3, 2}, {17, 9}};
     for (const auto& s : sizes) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
         const Texture in = Picture(s.w, s.h);

@@ -142,8 +142,9 @@ TEST_F(TextureCache, PrefetchedTexturesMatchDirectLoadsAndErrorsStillReport) {
     WritePng("T/a", 5, 4);
     WritePng("T/b", 2, 2);
     WritePrefab("P/level", {{"name", "L"},
-                            {"children", {{{"name", "A"}, {"components", {{{"type", "SpriteRenderer"}, {"sprite", "T/a"}}}}},
-                                          {{"name", "B"}, {"components", {{{"type", "SpriteRenderer"}, {"sprite", "T/b"}}}}}}}});
+                            {"children",
+                             {{{"name", "A"}, {"components", {{{"type", "SpriteRenderer"}, {"sprite", "T/a"}}}}},
+                              {{"name", "B"}, {"components", {{{"type", "SpriteRenderer"}, {"sprite", "T/b"}}}}}}}});
     assets().SetDecodePixels(true);
     assets().SetImageDecoder(DecodePng);
     assets().PrefetchPrefab("P/level");

@@ -206,7 +206,7 @@ TEST(AudioSourceSettings, LoadsRegisteredTypeAndWritesBack) {
     EXPECT_EQ(d.engine().componentTypes().NameOf(*src), "AudioSource");
 
     const nlohmann::json in = {{"type", "AudioSource"}, {"clip", "Sound/click"}, {"loop", true},
-                               {"playOnAwake", true}, {"volume", 0.4}, {"output", "SFX"}};
+                               {"playOnAwake", true},   {"volume", 0.4},         {"output", "SFX"}};
     src->LoadSettings(SettingsReader(in, nullptr, &d.log()));
     EXPECT_EQ(src->clipPath, "Sound/click");
     EXPECT_TRUE(src->loop);

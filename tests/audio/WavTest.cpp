@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-
-#include <unistd.h>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
@@ -96,7 +95,8 @@ TEST_F(WavFiles, CorruptFilesAreLoggedAndRefused) {
         {"zero channels", [](auto& b) { b[22] = 0; }},
         {"zero rate", [](auto& b) { b[24] = b[25] = b[26] = b[27] = 0; }},
         {"huge chunk size", [](auto& b) { b[40] = b[41] = b[42] = b[43] = static_cast<char>(0xFF); }},
-        {"half a frame", [](auto& b) {
+        {"half a frame",
+         [](auto& b) {
              b[40] = static_cast<char>(b[40] - 2);
              b.resize(b.size() - 2);
          }},

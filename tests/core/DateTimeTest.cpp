@@ -1,6 +1,3 @@
-#include "tests/support/ScopedTimeZone.h"
-#include "platform/core/DateTime.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,10 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/DateTime.h"
+#include "tests/support/ScopedTimeZone.h"
+
 using platform::DateTime;
 
 namespace {
-
 
 constexpr int64_t kSecond = DateTime::TicksPerSecond;
 
@@ -27,11 +26,16 @@ TEST(DateTimeText, LocalAndUniversalForms) {
         const char* shortDate;
     };
     const Case cases[] = {
-        {"Europe/Berlin", 2026, 12, 22, 19, 0, 0, 0, "2026-12-22T19:00:00.0000000+01:00", "2026-12-22T18:00:00Z", "12/22/2026"},
-        {"Europe/Berlin", 2026, 7, 1, 19, 0, 0, 1234567, "2026-07-01T19:00:00.1234567+02:00", "2026-07-01T17:00:00Z", "7/1/2026"},
-        {"America/New_York", 2027, 1, 5, 7, 0, 0, 0, "2027-01-05T07:00:00.0000000-05:00", "2027-01-05T12:00:00Z", "1/5/2027"},
-        {"Asia/Kolkata", 2026, 3, 1, 0, 30, 59, 9999999, "2026-03-01T00:30:59.9999999+05:30", "2026-02-28T19:00:59Z", "3/1/2026"},
-        {"UTC", 1969, 12, 31, 23, 59, 59, 5000000, "1969-12-31T23:59:59.5000000+00:00", "1969-12-31T23:59:59Z", "12/31/1969"},
+        {"Europe/Berlin", 2026, 12, 22, 19, 0, 0, 0, "2026-12-22T19:00:00.0000000+01:00", "2026-12-22T18:00:00Z",
+         "12/22/2026"},
+        {"Europe/Berlin", 2026, 7, 1, 19, 0, 0, 1234567, "2026-07-01T19:00:00.1234567+02:00", "2026-07-01T17:00:00Z",
+         "7/1/2026"},
+        {"America/New_York", 2027, 1, 5, 7, 0, 0, 0, "2027-01-05T07:00:00.0000000-05:00", "2027-01-05T12:00:00Z",
+         "1/5/2027"},
+        {"Asia/Kolkata", 2026, 3, 1, 0, 30, 59, 9999999, "2026-03-01T00:30:59.9999999+05:30", "2026-02-28T19:00:59Z",
+         "3/1/2026"},
+        {"UTC", 1969, 12, 31, 23, 59, 59, 5000000, "1969-12-31T23:59:59.5000000+00:00", "1969-12-31T23:59:59Z",
+         "12/31/1969"},
         {"UTC", 2024, 2, 29, 12, 0, 0, 0, "2024-02-29T12:00:00.0000000+00:00", "2024-02-29T12:00:00Z", "2/29/2024"},
     };
     for (const auto& c : cases) {
@@ -70,11 +74,25 @@ TEST(DateTimeText, ParseAcceptsZoneFormsAndRejectsBadText) {
         EXPECT_EQ(t->ticks, g.ticks);
         EXPECT_EQ(t->offsetMinutes, 60);  // the process zone's offset, whatever the text said
     }
-    const char* bad[] = {"", "O", "aaa", "2027-01-05", "2027-01-05T12:00", "2027-1-05T12:00:00Z",
-                         "2027-01-05 12:00:00Z", "2027-13-05T12:00:00Z", "2027-02-29T12:00:00Z", "2027-01-05T24:00:00Z",
-                         "2027-01-05T12:60:00Z", "2027-01-05T12:00:60Z", "2027-01-05T12:00:00.Z",
-                         "2027-01-05T12:00:00.12345678Z", "2027-01-05T12:00:00+0100", "2027-01-05T12:00:00+15:00",
-                         "2027-01-05T12:00:00Zjunk", "2027-01-05T12:00:00 ", "２０２７-01-05T12:00:00Z"};
+    const char* bad[] = {"",
+                         "O",
+                         "aaa",
+                         "2027-01-05",
+                         "2027-01-05T12:00",
+                         "2027-1-05T12:00:00Z",
+                         "2027-01-05 12:00:00Z",
+                         "2027-13-05T12:00:00Z",
+                         "2027-02-29T12:00:00Z",
+                         "2027-01-05T24:00:00Z",
+                         "2027-01-05T12:60:00Z",
+                         "2027-01-05T12:00:60Z",
+                         "2027-01-05T12:00:00.Z",
+                         "2027-01-05T12:00:00.12345678Z",
+                         "2027-01-05T12:00:00+0100",
+                         "2027-01-05T12:00:00+15:00",
+                         "2027-01-05T12:00:00Zjunk",
+                         "2027-01-05T12:00:00 ",
+                         "２０２７-01-05T12:00:00Z"};
     for (const char* b : bad) {
         SCOPED_TRACE(b);
         EXPECT_FALSE(DateTime::ParseIso(b).has_value());
@@ -108,10 +126,9 @@ TEST(DateTimeArithmetic, AddDaysKeepsWallClockAcrossDaylightSaving) {
         double hoursBetween;
     };
     const Case cases[] = {
-        {"America/New_York", 2026, 3, 7, 1, 23},   // clocks go forward on 8 March
-        {"America/New_York", 2026, 10, 31, 1, 25}, // and back on 1 November
-        {"Europe/Berlin", 2026, 3, 20, 10, 239},
-        {"Europe/Berlin", 2026, 10, 24, 2, 49},
+        {"America/New_York", 2026, 3, 7, 1, 23},    // clocks go forward on 8 March
+        {"America/New_York", 2026, 10, 31, 1, 25},  // and back on 1 November
+        {"Europe/Berlin", 2026, 3, 20, 10, 239},   {"Europe/Berlin", 2026, 10, 24, 2, 49},
         {"Europe/Berlin", 2026, 1, 31, 30, 720},
     };
     for (const auto& c : cases) {

@@ -9,10 +9,12 @@ TEST(SceneLoad, AsyncLoadReportsProgressThenSwapsKeepingSurvivors) {
     CallLog log;
     HeadlessDriver d;
     Engine& e = d.engine();
-    e.scenes().Register("A", [&](Engine& en) { en.CreateObject("a")->AddComponent<Recorder>(log, "a")->recordUpdates = false; });
+    e.scenes().Register(
+        "A", [&](Engine& en) { en.CreateObject("a")->AddComponent<Recorder>(log, "a")->recordUpdates = false; });
     e.scenes().Register("B", [&](Engine& en) { en.CreateObject("b"); });
     std::vector<std::pair<std::string, std::string>> changes;
-    e.scenes().activeSceneChanged.Connect([&](const std::string& o, const std::string& n) { changes.emplace_back(o, n); });
+    e.scenes().activeSceneChanged.Connect(
+        [&](const std::string& o, const std::string& n) { changes.emplace_back(o, n); });
     ASSERT_TRUE(e.scenes().LoadScene("A"));
     GameObject* keeper = e.CreateObject("keeper");
     e.DontDestroyOnLoad(keeper);

@@ -14,13 +14,31 @@ struct Case {
 
 TEST(TouchPhases, OnePhasePerFrameInEventOrder) {
     const std::vector<Case> cases = {
-        {"down then up in one frame", [](Input& i) { i.FeedDown(0, {1, 1}); i.FeedUp(0, {1, 1}); },
+        {"down then up in one frame",
+         [](Input& i) {
+             i.FeedDown(0, {1, 1});
+             i.FeedUp(0, {1, 1});
+         },
          {TouchPhase::Began, TouchPhase::Ended}},
-        {"moves before the lift are not lost", [](Input& i) {
-             i.FeedDown(0, {1, 1}); i.FeedMove(0, {2, 2}); i.FeedMove(0, {3, 3}); i.FeedUp(0, {3, 3}); },
+        {"moves before the lift are not lost",
+         [](Input& i) {
+             i.FeedDown(0, {1, 1});
+             i.FeedMove(0, {2, 2});
+             i.FeedMove(0, {3, 3});
+             i.FeedUp(0, {3, 3});
+         },
          {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended}},
-        {"resting finger", [](Input& i) { i.FeedDown(0, {1, 1}); }, {TouchPhase::Began, TouchPhase::Stationary}},
-        {"cancel", [](Input& i) { i.FeedDown(0, {1, 1}); i.FeedCancel(0); }, {TouchPhase::Began, TouchPhase::Canceled}},
+        {"resting finger",
+         [](Input& i) {
+             i.FeedDown(0, {1, 1});
+         },
+         {TouchPhase::Began, TouchPhase::Stationary}},
+        {"cancel",
+         [](Input& i) {
+             i.FeedDown(0, {1, 1});
+             i.FeedCancel(0);
+         },
+         {TouchPhase::Began, TouchPhase::Canceled}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

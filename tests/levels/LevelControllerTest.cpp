@@ -37,7 +37,8 @@ TEST_F(LevelViews, EachCallShowsItsViewsAndLeavesOtherChildrenAlone) {
         const char* call;
         bool puzzle, solved, hint;
     };
-    const Step steps[] = {{"OnLevelStart", true, false, false}, {"OnHintButtonClick", true, false, true}, {"OnWin", false, true, false}};
+    const Step steps[] = {
+        {"OnLevelStart", true, false, false}, {"OnHintButtonClick", true, false, true}, {"OnWin", false, true, false}};
     Tree t = MakeTree(engine());
     t.extra->SetActive(false);
     for (const Step& s : steps) {

@@ -2,11 +2,11 @@
 // An engine with the generated level resources, the physics and the level components, and
 // helpers that judge a stroke the way the game does: every point on the "DrawCollider" layer
 // (a zero-direction raycast of distance 10) and the length within [0.75 x min, max].
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "gameplay/LevelController.h"
 #include "platform/assets/Assets.h"
@@ -31,7 +31,8 @@ protected:
     // Level n as the game creates it: under the parent at (0,0), scale 1.2 below 70.
     LevelController* Create(int n) {
         if (level) engine().DestroyImmediate(&level->gameObject());
-        level = engine().Service<platform::Assets>().Instantiate<LevelController>("Level/Level" + std::to_string(n), parent);
+        level = engine().Service<platform::Assets>().Instantiate<LevelController>("Level/Level" + std::to_string(n),
+                                                                                  parent);
         if (!level) return nullptr;
         if (n < 70) level->transform().SetLocalScale({1.2f, 1.2f, 1});
         level->OnLevelStart();

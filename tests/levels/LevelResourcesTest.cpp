@@ -83,7 +83,8 @@ TEST_F(StrokeJudging, TracedSolutionWinsBothWaysAndNeighboursFail) {
         EXPECT_FALSE(Wins(half));
 
         // The same stroke drawn well beside the target.
-        for (Vec2 d : {Vec2{3, 0}, Vec2{-3, 0}, Vec2{0, 3}, Vec2{0, -3}}) EXPECT_FALSE(Wins(Shift(solution, d))) << "shifted by " << d.x << "," << d.y;
+        for (Vec2 d : {Vec2{3, 0}, Vec2{-3, 0}, Vec2{0, 3}, Vec2{0, -3}})
+            EXPECT_FALSE(Wins(Shift(solution, d))) << "shifted by " << d.x << "," << d.y;
     }
 }
 

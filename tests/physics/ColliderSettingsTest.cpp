@@ -1,10 +1,9 @@
-#include "tests/support/SettingsIO.h"
 #include "PhysicsFixture.h"
 #include "platform/core/Settings.h"
+#include "tests/support/SettingsIO.h"
 
 using namespace platform;
 using nlohmann::json;
-
 
 using ColliderSettings = PhysicsTest;
 

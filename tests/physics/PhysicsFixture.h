@@ -40,9 +40,7 @@ public:
 };
 
 // A U opening upwards: 3 wide, 3 tall, arms 1 wide, the notch x in (1, 2), y in (1, 3).
-inline std::vector<platform::Vec2> UShape() {
-    return {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
-}
+inline std::vector<platform::Vec2> UShape() { return {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}; }
 inline std::vector<platform::Vec2> Square(float x0, float y0, float x1, float y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }

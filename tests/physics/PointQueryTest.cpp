@@ -64,7 +64,7 @@ TEST_F(ColliderTransform, ScaledParentScalesTheArea) {
     GameObject* level = engine().CreateObject("level");
     level->transform().SetLocalScale({1.2f, 1.2f, 1});
     AddPolygon({Square(-1, -1, 1, 1)}, level);
-    EXPECT_TRUE(Hit({1.1f, 0}));   // outside the unscaled square, inside the scaled one
+    EXPECT_TRUE(Hit({1.1f, 0}));  // outside the unscaled square, inside the scaled one
     EXPECT_TRUE(Hit({-1.15f, 1.15f}));
     EXPECT_FALSE(Hit({1.25f, 0}));
 }

@@ -59,7 +59,8 @@ TEST_F(PointQueryReference, RandomPolygonsAgreeWithAngleSummation) {
         // Random vertices (often self-crossing) in one to three paths, under a random transform.
         std::vector<std::vector<Vec2>> paths(1 + shape % 3);
         for (auto& path : paths)
-            for (int i = 0, n = 3 + static_cast<int>(unit(rng) * 12); i < n; ++i) path.push_back({coord(rng), coord(rng)});
+            for (int i = 0, n = 3 + static_cast<int>(unit(rng) * 12); i < n; ++i)
+                path.push_back({coord(rng), coord(rng)});
         const double tx = coord(rng), ty = coord(rng), deg = unit(rng) * 360, scale = 0.5 + unit(rng) * 1.5;
         GameObject* parent = engine().CreateObject("parent");
         parent->transform().SetLocalPosition({float(tx), float(ty), 0});

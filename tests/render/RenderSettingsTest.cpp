@@ -1,13 +1,12 @@
-#include "tests/support/SettingsIO.h"
 #include <gtest/gtest.h>
 
 #include "platform/backends/headless/HeadlessDriver.h"
 #include "platform/core/Settings.h"
 #include "platform/render/Render.h"
+#include "tests/support/SettingsIO.h"
 
 using namespace platform;
 using nlohmann::json;
-
 
 TEST(RenderSettings, LoadThenSaveGivesTheSameSettings) {
     struct Case {
@@ -18,7 +17,8 @@ TEST(RenderSettings, LoadThenSaveGivesTheSameSettings) {
          R"({"points":[[0.1,0.2,0],[1.5,-2,0]],"width":0.12,"color":"#9B5DE5B3","useWorldSpace":false,"dashed":true,"sortingOrder":2})"},
         {"LineRenderer",
          R"({"points":[],"width":0.14,"color":[0.3,0.5,0.7,1],"useWorldSpace":true,"dashed":false,"sortingOrder":0})"},
-        {"SpriteRenderer", R"({"sprite":"Level/Level12_puzzle","size":[5.333,6.4],"color":"#FFFFFFFF","sortingOrder":0})"},
+        {"SpriteRenderer",
+         R"({"sprite":"Level/Level12_puzzle","size":[5.333,6.4],"color":"#FFFFFFFF","sortingOrder":0})"},
         {"Camera", R"({"orthographicSize":6.4,"backgroundColor":"#FFF8ECFF"})"},
         {"ParticleSystem",
          R"({"count":60,"lifetime":[0.5,1.5],"speed":[1,4],"size":[0.1,0.2],"colors":["#FF6B6BFF","#4ECDC4FF"],"gravity":3,"angle":45,"spread":90,"radius":0.25,"fadeOut":false,"playOnAwake":false,"sortingOrder":20})"},
@@ -53,14 +53,10 @@ TEST(RenderSettings, BadValuesAreLoggedAndDefaultsKept) {
         const char* type;
         const char* json;
     } cases[] = {
-        {"Camera", R"({"orthographicSize":0})"},
-        {"Camera", R"({"orthographicSize":-3})"},
-        {"LineRenderer", R"({"width":-1})"},
-        {"LineRenderer", R"({"points":[[1,2],["a",3]]})"},
-        {"SpriteRenderer", R"({"size":[-1,2]})"},
-        {"SpriteRenderer", R"({"color":"red"})"},
-        {"ParticleSystem", R"({"count":100000})"},
-        {"ParticleSystem", R"({"lifetime":[-1,2]})"},
+        {"Camera", R"({"orthographicSize":0})"},     {"Camera", R"({"orthographicSize":-3})"},
+        {"LineRenderer", R"({"width":-1})"},         {"LineRenderer", R"({"points":[[1,2],["a",3]]})"},
+        {"SpriteRenderer", R"({"size":[-1,2]})"},    {"SpriteRenderer", R"({"color":"red"})"},
+        {"ParticleSystem", R"({"count":100000})"},   {"ParticleSystem", R"({"lifetime":[-1,2]})"},
         {"ParticleSystem", R"({"colors":["#12"]})"},
     };
     HeadlessDriver d;

@@ -62,10 +62,12 @@ protected:
         // X and D-Bus client libraries keep allocations until exit, so leak checking is left to
         // the other tests, which run our own code without them.
         const std::string cmd = std::string("cd ") + dir_.string() +
-                                " && LASTLINE_SOFTWARE_RENDERER=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 800x1400x24' " +
+                                " && LASTLINE_SOFTWARE_RENDERER=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+                                "xvfb-run -a -s '-screen 0 800x1400x24' " +
                                 build + "/app/lastline --resources " + build + "/resources --settings " + build +
                                 "/settings --data " + (dir_ / "data").string() + " --script " + source +
-                                "/tests/sdl/screens.script --screenshots " + (dir_ / "shots").string() + " > run.log 2>&1";
+                                "/tests/sdl/screens.script --screenshots " + (dir_ / "shots").string() +
+                                " > run.log 2>&1";
         status_ = std::system(cmd.c_str());
     }
     static void TearDownTestSuite() {
@@ -76,7 +78,8 @@ protected:
     }
     static Texture Shot(const std::string& name) {
         Texture t;
-        EXPECT_TRUE(platform::DecodePng(dir_ / "shots" / (name + ".png"), t)) << name << " missing; see " << dir_ / "run.log";
+        EXPECT_TRUE(platform::DecodePng(dir_ / "shots" / (name + ".png"), t))
+            << name << " missing; see " << dir_ / "run.log";
         if (t.width != 720 || t.height != 1280) {
             ADD_FAILURE() << name << " is " << t.width << " x " << t.height;
             t = Texture{};

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
-#include <unistd.h>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/backends/desktop/AtomicFile.h"
 #include "platform/backends/desktop/DesktopNotifications.h"
@@ -60,8 +59,9 @@ protected:
         driver.reset();
         driver = std::make_unique<HeadlessDriver>();
         driver->engine().Service<WallClock>().SetNow(now);
-        backend = &static_cast<DesktopNotifications&>(driver->engine().SetService<LocalNotifications>(
-            std::make_unique<DesktopNotifications>(driver->engine(), folder.value_or(dir), std::make_unique<FakePresenter>(screen))));
+        backend = &static_cast<DesktopNotifications&>(
+            driver->engine().SetService<LocalNotifications>(std::make_unique<DesktopNotifications>(
+                driver->engine(), folder.value_or(dir), std::make_unique<FakePresenter>(screen))));
         return *backend;
     }
     nlohmann::json File() const {
@@ -104,7 +104,7 @@ TEST_F(DesktopNotificationsTest, ScheduleSurvivesARestartWithOneEntryPerId) {
     first.SendNotification(1, 3600, "Last Line", "later", {});
     first.SendNotification(2, 60, "Last Line", "soon", loud);
     first.SendNotification(1, 7200, "Last Line", "replaced", {});
-    first.CancelNotification(3);  // unknown: nothing changes
+    first.CancelNotification(3);                           // unknown: nothing changes
     EXPECT_FALSE(fs::exists(dir / "notifications.json"));  // written once, at the end of the frame
     driver->Step();
     EXPECT_EQ(FileIds(), (std::vector<int>{2, 1}));
@@ -131,7 +131,7 @@ TEST_F(DesktopNotificationsTest, ShowsDueOnesWhileRunningCheckingOncePerSecond) 
     b.SendNotification(0, 0, "t", "now", {});
     b.SendNotification(1, 5, "t", "in five", {});
     b.SendNotification(2, -3, "t", "late", {});  // counts as 0
-    driver->Step();  // first check: the two due now, in the order they fall due
+    driver->Step();                              // first check: the two due now, in the order they fall due
     ASSERT_EQ(screen.shown.size(), 2u);
     EXPECT_EQ(FileIds(), std::vector<int>{1});
 
@@ -216,8 +216,8 @@ TEST_F(DesktopNotificationsTest, UnreachableDesktopIsLoggedOnce) {
     driver->Step();
     driver->engine().Service<WallClock>().Advance(2);
     driver->StepSeconds(2);
-    EXPECT_EQ(driver->log().Texts(), std::vector<std::string>{
-        "notifications: cannot reach the desktop's notification service (no session bus); reminders are not shown"});
+    EXPECT_EQ(driver->log().Texts(), std::vector<std::string>{"notifications: cannot reach the desktop's notification "
+                                                              "service (no session bus); reminders are not shown"});
     EXPECT_TRUE(b.PendingNotifications().empty());  // delivered, as far as the schedule goes
 }
 
@@ -245,7 +245,9 @@ TEST(LibnotifyPresenterTest, WithoutSessionBusFailsQuietlyOnce) {
         EXPECT_EQ(p->TakeError(), "");
     }
     for (auto& e : env) {
-        if (e.old) setenv(e.name, e.old->c_str(), 1);
-        else unsetenv(e.name);
+        if (e.old)
+            setenv(e.name, e.old->c_str(), 1);
+        else
+            unsetenv(e.name);
     }
 }

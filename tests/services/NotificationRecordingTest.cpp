@@ -22,7 +22,8 @@ TEST(NotificationRecording, DefaultServiceRecordsCallsAndPendingSet) {
 
     std::vector<Kind> kinds;
     for (const auto& c : rec->calls) kinds.push_back(c.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Send, Kind::Send, Kind::Send, Kind::Cancel, Kind::ClearShowed, Kind::Cancel}));
+    EXPECT_EQ(kinds,
+              (std::vector<Kind>{Kind::Send, Kind::Send, Kind::Send, Kind::Cancel, Kind::ClearShowed, Kind::Cancel}));
     EXPECT_EQ(rec->calls[2].delaySeconds, 0);
     ASSERT_EQ(rec->pending.size(), 1u);
     EXPECT_EQ(rec->pending.at(4).message, "b");

@@ -23,8 +23,8 @@ TEST_F(ReminderLaunches, FirstLaunchPlansFromTodayOrTomorrow) {
     struct Case {
         const char* name;
         DateTime now;
-        int firstDay;       // the first day offset planned
-        int64_t firstDelay; // seconds until its 19:00
+        int firstDay;        // the first day offset planned
+        int64_t firstDelay;  // seconds until its 19:00
     };
     const Case cases[] = {
         {"10:00", DateTime::FromLocal(2026, 12, 22, 10), 0, 9 * kHour},
@@ -70,7 +70,8 @@ TEST_F(ReminderLaunches, PlanRunsOnTheControllersFirstFrame) {
     auto& e = driver->engine();
     e.SetService<platform::Store>(std::make_unique<platform::MemoryStore>());
     e.Service<platform::WallClock>().SetNow(DateTime::FromLocal(2026, 12, 22, 10));
-    auto& rec = static_cast<platform::RecordingNotifications&>(e.Service<platform::LocalNotifications>());  // the default
+    auto& rec =
+        static_cast<platform::RecordingNotifications&>(e.Service<platform::LocalNotifications>());  // the default
     CreateNotificationController(e, ReminderSettings());
     EXPECT_TRUE(rec.calls.empty());
     driver->Step();
@@ -158,7 +159,8 @@ TEST_F(ReminderLaunches, StoredRegistryIsUniversalTimeJsonInEntryOrder) {
     const auto stored = nlohmann::ordered_json::parse(disk.GetString("Alarm"));
     ASSERT_TRUE(stored.is_array());
     ASSERT_EQ(stored.size(), 31u);
-    const std::set<std::string> texts = {"\u2B50 t0 \u2B50", "\u23F0 t1 \u23F0", "\u23F0 t2 \u23F0", "\u2B50 t3 \u2B50"};
+    const std::set<std::string> texts = {"\u2B50 t0 \u2B50", "\u23F0 t1 \u23F0", "\u23F0 t2 \u23F0",
+                                         "\u2B50 t3 \u2B50"};
     for (size_t i = 0; i < stored.size(); ++i) {
         SCOPED_TRACE(i);
         const auto& o = stored[i];
@@ -184,7 +186,8 @@ TEST(AlarmJson, WritesTheStoredFormAndReadsItBack) {
     };
     const std::string text = Alarm::ToJson(entries);
     EXPECT_EQ(text,
-              "[{\"index\":0,\"title\":\"Last Line\",\"msg\":\"\u23F0 \\\"quoted\\\" \u23F0\",\"date\":\"2027-01-05T12:00:00Z\"},"
+              "[{\"index\":0,\"title\":\"Last Line\",\"msg\":\"\u23F0 \\\"quoted\\\" "
+              "\u23F0\",\"date\":\"2027-01-05T12:00:00Z\"},"
               "{\"index\":3,\"title\":\"\",\"msg\":\"\",\"date\":\"2027-07-05T23:00:00Z\"}]");
     auto back = Alarm::FromJson(text, now, nullptr);
     ASSERT_TRUE(back.has_value());
@@ -202,9 +205,18 @@ TEST(AlarmJson, WritesTheStoredFormAndReadsItBack) {
 
 TEST_F(ReminderLaunches, CorruptStoredRegistryIsLoggedAndReadAsEmpty) {
     ScopedTimeZone tz("Europe/Berlin");
-    const char* corrupt[] = {"", "O", "{\"index\":0}", "[1]", "[{\"index\":\"0\"}]", "[{\"index\":1.5}]",
-                             "[{\"index\":99999999999}]", "[{\"title\":7}]", "[{\"date\":\"tomorrow\"}]", "[{\"date\":null}]",
-                             "[{\"index\":0}", "\xff\xfe"};
+    const char* corrupt[] = {"",
+                             "O",
+                             "{\"index\":0}",
+                             "[1]",
+                             "[{\"index\":\"0\"}]",
+                             "[{\"index\":1.5}]",
+                             "[{\"index\":99999999999}]",
+                             "[{\"title\":7}]",
+                             "[{\"date\":\"tomorrow\"}]",
+                             "[{\"date\":null}]",
+                             "[{\"index\":0}",
+                             "\xff\xfe"};
     for (const char* text : corrupt) {
         SCOPED_TRACE(text);
         disk.DeleteAll();
@@ -267,11 +279,11 @@ TEST_F(ReminderLaunches, DaysAcrossDaylightSavingFireAtSevenLocal) {
     struct Case {
         const char* tz;
         DateTime (*now)();
-        int changeDay;        // first day offset after the change
-        int64_t firstDelay;   // seconds until day 0's 19:00
-        int64_t shift;        // seconds the clocks moved (forward: the day is shorter)
+        int changeDay;       // first day offset after the change
+        int64_t firstDelay;  // seconds until day 0's 19:00
+        int64_t shift;       // seconds the clocks moved (forward: the day is shorter)
         const char* day0Utc;
-        const char* afterUtc; // the date of `changeDay`
+        const char* afterUtc;  // the date of `changeDay`
     };
     const Case cases[] = {
         {"America/New_York", [] { return DateTime::FromLocal(2026, 3, 7, 10); }, 1, 9 * kHour, kHour,
@@ -327,5 +339,6 @@ TEST_F(ReminderLaunches, TooFewTextsAreLoggedAndPlannedWithEmptyOnes) {
     ScopedTimeZone tz("Europe/Berlin");
     auto& rec = Launch(DateTime::FromLocal(2026, 12, 22, 10), {{"productName", "Last Line"}, {"lstNoti", {"only"}}});
     EXPECT_EQ(Sends(rec).size(), 31u);
-    EXPECT_TRUE(driver->log().HasLine("NotificationController: lstNoti holds 1 texts, needs 4; the missing ones are empty"));
+    EXPECT_TRUE(
+        driver->log().HasLine("NotificationController: lstNoti holds 1 texts, needs 4; the missing ones are empty"));
 }

@@ -7,11 +7,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/backends/headless/HeadlessDriver.h"
 #include "platform/core/DateTime.h"
@@ -19,7 +18,6 @@
 #include "platform/store/Store.h"
 #include "shell/NotificationController.h"
 #include "tests/support/ScopedTimeZone.h"
-
 
 // A store that outlives the engine using it.
 class BorrowedStore : public platform::Store {
@@ -71,7 +69,8 @@ inline nlohmann::json ReminderSettings() {
 class ReminderLaunches : public ::testing::Test {
 protected:
     // Starts the game at local time `now` and runs its first frame (where the plan runs).
-    platform::RecordingNotifications& Launch(platform::DateTime now, const nlohmann::json& settings = ReminderSettings()) {
+    platform::RecordingNotifications& Launch(platform::DateTime now,
+                                             const nlohmann::json& settings = ReminderSettings()) {
         driver.reset();  // the previous launch ends first
         driver = std::make_unique<platform::HeadlessDriver>();
         auto& e = driver->engine();

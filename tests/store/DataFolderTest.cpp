@@ -1,13 +1,11 @@
-#include "platform/store/DataFolder.h"
-
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <optional>
 
 #include "TempDir.h"
+#include "platform/store/DataFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -26,8 +24,10 @@ public:
         for (size_t i = 0; i < saved_.size(); ++i) Put(kNames[i], saved_[i]);
     }
     static void Put(const char* name, const std::optional<std::string>& value) {
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     static constexpr const char* kNames[] = {"LASTLINE_DATA_DIR", "XDG_DATA_HOME", "HOME"};
 
@@ -58,7 +58,9 @@ TEST(UserDataFolder, PicksTheFirstSetSourceAndCreatesItPrivate) {
         SCOPED_TRACE(c.name);
         TempDir tmp;
         std::ofstream(tmp / "file") << "x";
-        auto resolve = [&](const std::string& s) { return s.rfind("T/", 0) == 0 ? (tmp.Path() / s.substr(2)).string() : s; };
+        auto resolve = [&](const std::string& s) {
+            return s.rfind("T/", 0) == 0 ? (tmp.Path() / s.substr(2)).string() : s;
+        };
         auto resolveOpt = [&](const Opt& o) { return o ? Opt(resolve(*o)) : o; };
         ScopedEnv env;
         ScopedEnv::Put("LASTLINE_DATA_DIR", resolveOpt(c.dataDir));

@@ -1,12 +1,11 @@
 // The SQLite file itself: damaged files are moved aside and replaced, foreign databases are
 // left alone, and a killed writer loses nothing it reported as written.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>

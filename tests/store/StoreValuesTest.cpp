@@ -59,9 +59,12 @@ void Set(Store& s, const Case& c) {
     std::visit(
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, int>) s.SetInt(c.key, v);
-            else if constexpr (std::is_same_v<T, float>) s.SetFloat(c.key, v);
-            else s.SetString(c.key, v);
+            if constexpr (std::is_same_v<T, int>)
+                s.SetInt(c.key, v);
+            else if constexpr (std::is_same_v<T, float>)
+                s.SetFloat(c.key, v);
+            else
+                s.SetString(c.key, v);
         },
         c.value);
 }
@@ -157,7 +160,8 @@ platform::Log& QuietLog() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreValues,
-                         testing::Values(Backend{"Memory", [](TempDir&) { return std::make_unique<platform::MemoryStore>(); }},
+                         testing::Values(Backend{"Memory",
+                                                 [](TempDir&) { return std::make_unique<platform::MemoryStore>(); }},
                                          Backend{"Sqlite", [](TempDir& d) { return MakeSqlite(d, QuietLog()); }}),
                          [](const auto& info) { return std::string(info.param.name); });
 

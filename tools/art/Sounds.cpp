@@ -125,7 +125,7 @@ void Bell(Buffer& b, double start, double freq, double amp) {
 
 Buffer Win() {
     Buffer b(static_cast<size_t>(Samples(0.85)));
-    Bell(b, 0.0, 880.0, 0.8);   // A5
+    Bell(b, 0.0, 880.0, 0.8);    // A5
     Bell(b, 0.14, 1318.5, 1.0);  // then E6, a fifth up
     FadeOut(b, 0.08);
     return b;
@@ -157,7 +157,8 @@ double Midi(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 template <typename Voice>
 void AddRound(Buffer& b, int start, int length, Voice voice) {
     const size_t n = b.size();
-    for (int i = 0; i < length; ++i) b[(static_cast<size_t>(start) + static_cast<size_t>(i)) % n] += voice(static_cast<double>(i) / kRate);
+    for (int i = 0; i < length; ++i)
+        b[(static_cast<size_t>(start) + static_cast<size_t>(i)) % n] += voice(static_cast<double>(i) / kRate);
 }
 
 void Pad(Buffer& b, int start, int beats, int note, double amp) {
@@ -167,7 +168,8 @@ void Pad(Buffer& b, int start, int beats, int note, double amp) {
         double env = std::min(1.0, t / kAttack);
         if (t > hold) env *= std::exp(-(t - hold) / (kRelease / 4));
         env *= 0.5 - 0.5 * std::cos(kPi * std::min(1.0, (hold + kRelease - t) / 0.05));  // no tail click
-        const double v = std::sin(2 * kPi * f * t) + std::sin(2 * kPi * (f + 0.6) * t) + 0.2 * std::sin(4 * kPi * f * t);
+        const double v =
+            std::sin(2 * kPi * f * t) + std::sin(2 * kPi * (f + 0.6) * t) + 0.2 * std::sin(4 * kPi * f * t);
         return amp * env * v;
     });
 }

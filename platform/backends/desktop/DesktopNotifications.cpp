@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/backends/desktop/AtomicFile.h"
@@ -101,7 +100,8 @@ std::string DesktopNotifications::ToJson(const std::vector<Pending>& pending) {
     return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-bool DesktopNotifications::FromJson(const std::string& text, std::vector<Pending>& out, int* skipped, std::string* error) {
+bool DesktopNotifications::FromJson(const std::string& text, std::vector<Pending>& out, int* skipped,
+                                    std::string* error) {
     out.clear();
     if (skipped) *skipped = 0;
     const Json doc = Json::parse(text, nullptr, false);
@@ -156,7 +156,8 @@ void DesktopNotifications::EnsureLoaded() {
         return;
     }
     if (skipped > 0)
-        engine_.log().Error("notifications: skipped " + std::to_string(skipped) + " unreadable entries in " + path_.string());
+        engine_.log().Error("notifications: skipped " + std::to_string(skipped) + " unreadable entries in " +
+                            path_.string());
     const DateTime now = engine_.Service<WallClock>().Now();
     const size_t before = pending_.size();
     std::erase_if(pending_, [&](const Pending& p) { return p.due < now; });
@@ -174,10 +175,12 @@ void DesktopNotifications::Write() {
 int DesktopNotifications::SendNotification(int id, int64_t delaySeconds, const std::string& title,
                                            const std::string& message, const NotificationOptions& options) {
     EnsureLoaded();
-    Pending p{id, engine_.Service<WallClock>().Now().AddSeconds(static_cast<double>(std::max<int64_t>(delaySeconds, 0))),
+    Pending p{id,
+              engine_.Service<WallClock>().Now().AddSeconds(static_cast<double>(std::max<int64_t>(delaySeconds, 0))),
               title, message, options};
     std::erase_if(pending_, [&](const Pending& q) { return q.id == id; });
-    auto at = std::upper_bound(pending_.begin(), pending_.end(), p.due, [](const DateTime& due, const Pending& q) { return due < q.due; });
+    auto at = std::upper_bound(pending_.begin(), pending_.end(), p.due,
+                               [](const DateTime& due, const Pending& q) { return due < q.due; });
     pending_.insert(at, std::move(p));
     Save();
     return id;

@@ -26,7 +26,8 @@ namespace platform {
 class NotificationPresenter {
 public:
     virtual ~NotificationPresenter() = default;
-    virtual void Show(int id, const std::string& title, const std::string& message, const NotificationOptions& options) = 0;
+    virtual void Show(int id, const std::string& title, const std::string& message,
+                      const NotificationOptions& options) = 0;
     // Closes the notifications this presenter has shown.
     virtual void CloseShown() = 0;
     // The first failure to reach the desktop since the last call, or "" (to be logged once).
@@ -86,7 +87,7 @@ private:
     std::unique_ptr<NotificationPresenter> presenter_;
     std::vector<Pending> pending_;
     bool loaded_ = false;
-    bool dirty_ = false;  // changed since the file was last written
+    bool dirty_ = false;     // changed since the file was last written
     double lastCheck_ = -1;  // seconds of real time; -1 before the first check
 };
 

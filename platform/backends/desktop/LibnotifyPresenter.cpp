@@ -1,5 +1,7 @@
 // The desktop's notification service through libnotify. libnotify talks to the session bus
 // synchronously, so every call is made on one worker thread; the frame only queues work.
+#include <libnotify/notify.h>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -7,8 +9,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <libnotify/notify.h>
 
 #include "platform/backends/desktop/DesktopNotifications.h"
 
@@ -29,7 +29,8 @@ public:
         if (worker_.joinable()) worker_.join();
     }
 
-    void Show(int id, const std::string& title, const std::string& message, const NotificationOptions& options) override {
+    void Show(int id, const std::string& title, const std::string& message,
+              const NotificationOptions& options) override {
         Post([this, id, title, message, options] { ShowNow(id, title, message, options); });
     }
 
@@ -100,11 +101,13 @@ private:
 
     void ShowNow(int id, const std::string& title, const std::string& message, const NotificationOptions& options) {
         if (!Ready()) return;
-        NotifyNotification* n = notify_notification_new(title.c_str(), message.c_str(), options.bigIcon.empty() ? nullptr : options.bigIcon.c_str());
+        NotifyNotification* n = notify_notification_new(title.c_str(), message.c_str(),
+                                                        options.bigIcon.empty() ? nullptr : options.bigIcon.c_str());
         notify_notification_set_app_name(n, appName_.c_str());
         notify_notification_set_hint(n, "x-lastline-id", g_variant_new_int32(id));
         if (!options.channelId.empty()) notify_notification_set_category(n, options.channelId.c_str());
-        if (!options.sound) notify_notification_set_hint(n, "suppress-sound", g_variant_new_boolean(TRUE));
+        if (!options.sound)
+            notify_notification_set_hint(n, "suppress-sound", g_variant_new_boolean(TRUE));
         else if (!options.soundName.empty())
             notify_notification_set_hint(n, "sound-name", g_variant_new_string(options.soundName.c_str()));
         GError* error = nullptr;
@@ -130,12 +133,12 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;  // guarded by mutex_
     std::condition_variable idle_;
-    bool stopping_ = false;                   // guarded by mutex_
-    bool busy_ = false;                       // guarded by mutex_: a job is running
-    std::string error_;                       // guarded by mutex_
+    bool stopping_ = false;  // guarded by mutex_
+    bool busy_ = false;      // guarded by mutex_: a job is running
+    std::string error_;      // guarded by mutex_
     std::thread worker_;
-    bool initialised_ = false;  // worker only
-    bool failed_ = false;       // worker only
+    bool initialised_ = false;                // worker only
+    bool failed_ = false;                     // worker only
     std::vector<NotifyNotification*> shown_;  // worker only
 };
 

@@ -106,7 +106,8 @@ bool DecodePng(const std::filesystem::path& file, Texture& out) {
 }
 
 bool EncodePng(const std::filesystem::path& file, const Texture& tex) {
-    if (tex.width <= 0 || tex.height <= 0 || tex.rgba.size() != size_t(tex.width) * size_t(tex.height) * 4) return false;
+    if (tex.width <= 0 || tex.height <= 0 || tex.rgba.size() != size_t(tex.width) * size_t(tex.height) * 4)
+        return false;
     std::vector<png_bytep> rows(static_cast<size_t>(tex.height));
     // libpng takes non-const rows but only reads them when writing.
     auto* base = const_cast<uint8_t*>(tex.rgba.data());

@@ -171,7 +171,8 @@ bool SdlAudioBackend::IsPlaying(const AudioSource& s) const {
     if (it == voices_.end() || it->second.source.Get() != &s) return false;
     const Voice& v = it->second;
     if (!v.paused && Sounding(v.channel, v.chunk)) return true;
-    return std::any_of(v.oneShots.begin(), v.oneShots.end(), [this](const OneShot& o) { return Sounding(o.channel, o.chunk); });
+    return std::any_of(v.oneShots.begin(), v.oneShots.end(),
+                       [this](const OneShot& o) { return Sounding(o.channel, o.chunk); });
 }
 
 float SdlAudioBackend::Time(const AudioSource& s) const {

@@ -6,12 +6,12 @@
 //
 // When no audio device can be opened, Open returns false and the caller keeps the headless
 // backend.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <map>
 #include <memory>
 #include <vector>
-
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 #include "platform/audio/Audio.h"
 
@@ -53,7 +53,7 @@ private:
         Mix_Chunk* chunk = nullptr;  // playing on `channel` (nullptr: nothing)
         float gain = 1;
         bool paused = false;
-        Uint64 startedAt = 0;    // SDL ticks when the clip (re)started, less any paused time
+        Uint64 startedAt = 0;  // SDL ticks when the clip (re)started, less any paused time
         Uint64 pausedAt = 0;
         float length = 0;
         std::vector<OneShot> oneShots;

@@ -1,13 +1,12 @@
 #include "platform/backends/sdl/SdlFrontEnd.h"
 
+#include <SDL.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
-
-#include <SDL.h>
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/HeadlessAudioBackend.h"
@@ -78,7 +77,8 @@ struct SdlFrontEnd::Impl {
     }
 };
 
-SdlFrontEnd::SdlFrontEnd(Engine& engine, SdlOptions options) : impl_(std::make_unique<Impl>(engine, std::move(options))) {}
+SdlFrontEnd::SdlFrontEnd(Engine& engine, SdlOptions options)
+    : impl_(std::make_unique<Impl>(engine, std::move(options))) {}
 
 SdlFrontEnd::~SdlFrontEnd() {
     if (auto* dev = impl_->engine.FindService<Device>()) {
@@ -137,7 +137,7 @@ bool SdlFrontEnd::Open() {
         Texture icon;
         if (DecodePng(m.options.iconFile, icon)) {
             if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
-                                                                     icon.width * 4, SDL_PIXELFORMAT_ABGR8888)) {
+                                                                    icon.width * 4, SDL_PIXELFORMAT_ABGR8888)) {
                 SDL_SetWindowIcon(m.window, s);
                 SDL_FreeSurface(s);
             }
@@ -184,66 +184,71 @@ bool SdlFrontEnd::PumpEvents() {
     bool running = true;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
-        case SDL_QUIT:
-            running = false;
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-            m.mouseDown = true;
-            in.FeedDown(0, m.WindowToDesign(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
-            break;
-        case SDL_MOUSEMOTION:
-            if (ev.motion.which == SDL_TOUCH_MOUSEID || !m.mouseDown) break;
-            in.FeedMove(0, m.WindowToDesign(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !m.mouseDown) break;
-            m.mouseDown = false;
-            in.FeedUp(0, m.WindowToDesign(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            // Touch positions are fractions of the window.
-            int ww = 1, wh = 1;
-            SDL_GetWindowSize(m.window, &ww, &wh);
-            const Vec2 p = m.WindowToDesign(ev.tfinger.x * static_cast<float>(ww), ev.tfinger.y * static_cast<float>(wh));
-            const int id = m.FingerFor(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
-            if (id < 0) break;
-            if (ev.type == SDL_FINGERDOWN) in.FeedDown(id, p);
-            else if (ev.type == SDL_FINGERMOTION) in.FeedMove(id, p);
-            else {
-                in.FeedUp(id, p);
-                m.fingers.erase(ev.tfinger.fingerId);
-            }
-            break;
-        }
-        case SDL_KEYDOWN:
-            if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)) in.FeedBackKey();
-            break;
-        case SDL_WINDOWEVENT:
-            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) in.FeedFocus(true);
-            else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                in.FeedFocus(false);
-                // A finger held while the window loses focus never comes up here.
-                if (m.mouseDown) in.FeedCancel(0);
+            case SDL_QUIT:
+                running = false;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+                m.mouseDown = true;
+                in.FeedDown(0, m.WindowToDesign(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (ev.motion.which == SDL_TOUCH_MOUSEID || !m.mouseDown) break;
+                in.FeedMove(0, m.WindowToDesign(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !m.mouseDown) break;
                 m.mouseDown = false;
-            }
-            break;
-        case SDL_CONTROLLERDEVICEADDED:
-            m.OpenPad(ev.cdevice.which);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            for (auto it = m.pads.begin(); it != m.pads.end(); ++it) {
-                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == ev.cdevice.which) {
-                    SDL_GameControllerClose(*it);
-                    m.pads.erase(it);
-                    break;
+                in.FeedUp(0, m.WindowToDesign(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Touch positions are fractions of the window.
+                int ww = 1, wh = 1;
+                SDL_GetWindowSize(m.window, &ww, &wh);
+                const Vec2 p =
+                    m.WindowToDesign(ev.tfinger.x * static_cast<float>(ww), ev.tfinger.y * static_cast<float>(wh));
+                const int id = m.FingerFor(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
+                if (id < 0) break;
+                if (ev.type == SDL_FINGERDOWN)
+                    in.FeedDown(id, p);
+                else if (ev.type == SDL_FINGERMOTION)
+                    in.FeedMove(id, p);
+                else {
+                    in.FeedUp(id, p);
+                    m.fingers.erase(ev.tfinger.fingerId);
                 }
+                break;
             }
-            break;
-        default:
-            break;
+            case SDL_KEYDOWN:
+                if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK))
+                    in.FeedBackKey();
+                break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    in.FeedFocus(true);
+                else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    in.FeedFocus(false);
+                    // A finger held while the window loses focus never comes up here.
+                    if (m.mouseDown) in.FeedCancel(0);
+                    m.mouseDown = false;
+                }
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                m.OpenPad(ev.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                for (auto it = m.pads.begin(); it != m.pads.end(); ++it) {
+                    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == ev.cdevice.which) {
+                        SDL_GameControllerClose(*it);
+                        m.pads.erase(it);
+                        break;
+                    }
+                }
+                break;
+            default:
+                break;
         }
     }
     return running;

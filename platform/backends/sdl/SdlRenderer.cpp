@@ -26,7 +26,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr int64_t kTextKeepFrames = 180;  // a text unused this long is freed
-constexpr size_t kTextKeepCount = 24;      // and beyond this many, the least recently used go
+constexpr size_t kTextKeepCount = 24;     // and beyond this many, the least recently used go
 constexpr float kPressedSink = 4;         // canvas units
 constexpr float kPressedDarken = 0.85f;
 
@@ -79,7 +79,8 @@ SDL_Texture* SdlRenderer::TextureFor(const TextureRef& t) {
         it = textures_.end();
     }
     if (it != textures_.end()) return it->second.tex;
-    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, t->width, t->height);
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, t->width, t->height);
     if (!tex) {
         engine_.log().Error("texture '" + t->path + "' could not be uploaded: " + SDL_GetError());
         return nullptr;
@@ -176,8 +177,10 @@ void SdlRenderer::Triangle(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, SDL_Color c
 
 void SdlRenderer::Quad(SDL_Texture* tex, const SDL_FPoint c[4], const SDL_FPoint uv[4], SDL_Color col) {
     if (col.a == 0) return;
-    const bool axisAligned = Near(c[0].x, c[1].x) && Near(c[2].x, c[3].x) && Near(c[0].y, c[3].y) && Near(c[1].y, c[2].y);
-    const bool plainUv = Near(uv[0].x, uv[1].x) && Near(uv[2].x, uv[3].x) && Near(uv[0].y, uv[3].y) && Near(uv[1].y, uv[2].y);
+    const bool axisAligned =
+        Near(c[0].x, c[1].x) && Near(c[2].x, c[3].x) && Near(c[0].y, c[3].y) && Near(c[1].y, c[2].y);
+    const bool plainUv =
+        Near(uv[0].x, uv[1].x) && Near(uv[2].x, uv[3].x) && Near(uv[0].y, uv[3].y) && Near(uv[1].y, uv[2].y);
     if (axisAligned && plainUv) {
         Cmd cmd;
         std::memset(&cmd, 0, sizeof cmd);
@@ -372,7 +375,8 @@ void SdlRenderer::BuildWorld() {
             for (const auto& p : it.p->Particles()) {
                 const SDL_FPoint ctr = toOut(p.pos);
                 const float h = p.size * ppu * 0.5f;
-                const SDL_FPoint c[4] = {{ctr.x - h, ctr.y + h}, {ctr.x - h, ctr.y - h}, {ctr.x + h, ctr.y - h}, {ctr.x + h, ctr.y + h}};
+                const SDL_FPoint c[4] = {
+                    {ctr.x - h, ctr.y + h}, {ctr.x - h, ctr.y - h}, {ctr.x + h, ctr.y - h}, {ctr.x + h, ctr.y + h}};
                 const SDL_FPoint uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
                 Quad(nullptr, c, uv, ToSdl(p.color));
             }
@@ -392,7 +396,8 @@ void SdlRenderer::BuildCanvases() {
     };
     for (auto& r : engine_.ActiveScene().Roots()) find(*r);
     for (auto& r : engine_.PersistentScene().Roots()) find(*r);
-    std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* c : canvases) {
         canvasScale_ = c->ScaleFactor();
         BuildWidgetTree(c->gameObject(), 0, 1);
@@ -505,36 +510,38 @@ void SdlRenderer::Draw() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     for (const Cmd& c : cmds_) {
         switch (c.kind) {
-        case Cmd::Clear:
-            SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, 255);
-            SDL_RenderClear(renderer_);
-            break;
-        case Cmd::Clip: {
-            const SDL_Rect r{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(std::lround(c.dst.w)),
-                             static_cast<int>(std::lround(c.dst.h))};
-            SDL_RenderSetClipRect(renderer_, &r);
-            break;
-        }
-        case Cmd::Copy:
-            if (c.tex) {
-                SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
-                SDL_SetTextureAlphaMod(c.tex, c.color.a);
-                SDL_RenderCopyExF(renderer_, c.tex, &c.src, &c.dst, 0, nullptr, static_cast<SDL_RendererFlip>(c.flip));
-            } else {
-                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
-                SDL_RenderFillRectF(renderer_, &c.dst);
+            case Cmd::Clear:
+                SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, 255);
+                SDL_RenderClear(renderer_);
+                break;
+            case Cmd::Clip: {
+                const SDL_Rect r{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y),
+                                 static_cast<int>(std::lround(c.dst.w)), static_cast<int>(std::lround(c.dst.h))};
+                SDL_RenderSetClipRect(renderer_, &r);
+                break;
             }
-            break;
-        case Cmd::Geometry:
-            if (c.vertexCount > 0) {
+            case Cmd::Copy:
                 if (c.tex) {
-                    SDL_SetTextureColorMod(c.tex, 255, 255, 255);
-                    SDL_SetTextureAlphaMod(c.tex, 255);
+                    SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
+                    SDL_SetTextureAlphaMod(c.tex, c.color.a);
+                    SDL_RenderCopyExF(renderer_, c.tex, &c.src, &c.dst, 0, nullptr,
+                                      static_cast<SDL_RendererFlip>(c.flip));
+                } else {
+                    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                    SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+                    SDL_RenderFillRectF(renderer_, &c.dst);
                 }
-                SDL_RenderGeometry(renderer_, c.tex, verts_.data() + c.firstVertex, static_cast<int>(c.vertexCount), nullptr, 0);
-            }
-            break;
+                break;
+            case Cmd::Geometry:
+                if (c.vertexCount > 0) {
+                    if (c.tex) {
+                        SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+                        SDL_SetTextureAlphaMod(c.tex, 255);
+                    }
+                    SDL_RenderGeometry(renderer_, c.tex, verts_.data() + c.firstVertex, static_cast<int>(c.vertexCount),
+                                       nullptr, 0);
+                }
+                break;
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);

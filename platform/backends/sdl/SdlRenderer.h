@@ -14,15 +14,15 @@
 // Textures are uploaded once per Texture and version, and freed once nobody holds the
 // Texture any more. A texture that is missing or not decoded draws as a plain rectangle of
 // the graphic's colour.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <SDL.h>
-#include <SDL_ttf.h>
 
 #include "platform/assets/Texture.h"
 #include "platform/core/Engine.h"

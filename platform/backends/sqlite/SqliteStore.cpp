@@ -231,8 +231,8 @@ bool SqliteStore::Prepare() {
 }
 
 void SqliteStore::Fail(const char* what, const std::string& key) {
-    Error(log_, std::string("Store: cannot ") + what + " \"" + key + "\" in " + file_.string() + ": " +
-                    sqlite3_errmsg(db_));
+    Error(log_,
+          std::string("Store: cannot ") + what + " \"" + key + "\" in " + file_.string() + ": " + sqlite3_errmsg(db_));
 }
 
 template <class Read>
@@ -320,8 +320,8 @@ void SqliteStore::DeleteKey(const std::string& key) {
 }
 
 void SqliteStore::DeleteAll() {
-    if (sqlite3_step(delAll_) != SQLITE_DONE) Error(log_, "Store: cannot delete all keys in " + file_.string() +
-                                                              ": " + sqlite3_errmsg(db_));
+    if (sqlite3_step(delAll_) != SQLITE_DONE)
+        Error(log_, "Store: cannot delete all keys in " + file_.string() + ": " + sqlite3_errmsg(db_));
     sqlite3_reset(delAll_);
 }
 
