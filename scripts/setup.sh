@@ -20,5 +20,8 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+# CI sets LASTLINE_CI=1: warnings become errors there, never in a user's build.
+ci_args=()
+if [[ "${LASTLINE_CI:-}" == 1 ]]; then ci_args+=(-DLASTLINE_WARNINGS_AS_ERRORS=ON); fi
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci_args[@]}" "$@"
 cmake --build "$build"
