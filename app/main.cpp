@@ -1,14 +1,11 @@
-// The command-line entry of Last Line.
-//
-//   lastline [--headless] [--autoplay] [--levels A-B] [--resources DIR] [--settings DIR]
-//            [--data DIR] [--verbose]
+// The command-line entry of Last Line (`lastline --help` lists the options).
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 
 #include "app/AppPaths.h"
 #include "app/Autoplayer.h"
+#include "app/CommandLine.h"
 #include "app/Desktop.h"
 #include "app/Scenes.h"
 #include "gameplay/GameKeys.h"
@@ -20,73 +17,15 @@
 #include "platform/store/DataFolder.h"
 #include "platform/store/Store.h"
 
-namespace {
-
-struct Options {
-    bool headless = false;
-    bool autoplay = false;
-    bool verbose = false;
-    int from = 1, to = keys::LevelCount;
-    std::string resources, settings, data;
-    std::string script, screenshots;
-};
-
-bool ParseRange(const std::string& text, int& from, int& to) {
-    int a = 0, b = 0;
-    char dash = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d", &a, &dash, &b) == 3 && dash == '-') {
-        from = a;
-        to = b;
-    } else if (std::sscanf(text.c_str(), "%d", &a) == 1) {
-        from = to = a;
-    } else {
-        return false;
-    }
-    return from >= 1 && to <= keys::LevelCount && from <= to;
-}
-
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: lastline [--headless] [--autoplay] [--levels A-B] [--resources DIR] [--settings DIR] "
-                 "[--data DIR] [--verbose]\n");
-    return 2;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless")
-            o.headless = true;
-        else if (a == "--autoplay")
-            o.autoplay = true;
-        else if (a == "--verbose")
-            o.verbose = true;
-        else if (a == "--levels" && value(v)) {
-            if (!ParseRange(v, o.from, o.to)) {
-                std::fprintf(stderr, "--levels wants A-B within 1-%d\n", keys::LevelCount);
-                return 2;
-            }
-        } else if (a == "--resources" && value(o.resources)) {
-        } else if (a == "--settings" && value(o.settings)) {
-        } else if (a == "--data" && value(o.data)) {
-        } else if (a == "--script" && value(o.script)) {
-        } else if (a == "--screenshots" && value(o.screenshots)) {
-        } else
-            return Usage();
-    }
-    if (o.autoplay) o.headless = true;  // the autoplayer plays on the virtual clock
+    const ParseOutcome parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.exitCode >= 0) return parsed.exitCode;
+    const Options& o = parsed.options;
 
-    platform::HeadlessDriver driver(1.f / 60.f, /*echoLog=*/!o.autoplay || o.verbose);
+    platform::HeadlessDriver driver(1.f / 60.f);
     platform::Engine& e = driver.engine();
+    // Quiet by default: warnings and errors only; --verbose prints the whole debug log.
+    e.log().SetEcho(true, o.verbose ? platform::LogLevel::Info : platform::LogLevel::Warning, "lastline: ");
     e.log().SetCapture(false);
     const auto resourcesDir = FindDataDir(o.resources, "LASTLINE_RESOURCES", "resources");
     e.Service<platform::Assets>().SetRoot(resourcesDir);
@@ -123,7 +62,7 @@ int main(int argc, char** argv) {
     if (!driver.LoadScene("Loading")) return 1;
     // The loading scene moves on to the game scene by itself.
     if (!driver.StepUntil([] { return GameManager::Ins && GameManager::Ins->curLevel; }, 60 * 30)) {
-        std::fprintf(stderr, "the game scene did not start\n");
+        std::fprintf(stderr, "lastline: the game scene did not start\n");
         return 1;
     }
     if (!o.autoplay) {

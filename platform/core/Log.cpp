@@ -7,9 +7,9 @@ namespace platform {
 void Log::Write(LogLevel level, std::string text) {
     if (!enabled_) return;
     LogLine line{level, std::move(text)};
-    if (echo_) {
+    if (echo_ && level >= echoLevel_) {
         const char* tag = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
-        std::fprintf(stderr, "%s%s\n", tag, line.text.c_str());
+        std::fprintf(stderr, "%s%s%s\n", echoPrefix_.c_str(), tag, line.text.c_str());
     }
     for (auto& [id, sink] : sinks_) sink(line);
     if (capture_) captured_.push_back(std::move(line));

@@ -30,8 +30,13 @@ public:
     // Adds a sink; returns its id for RemoveSink.
     int AddSink(Sink sink);
     void RemoveSink(int id);
-    // Echo to stderr (on by default outside tests).
-    void SetEcho(bool on) { echo_ = on; }
+    // Echo to stderr (on by default outside tests): lines at `minLevel` or above, each after
+    // `prefix` (the command line prints "lastline: " before warnings and errors only).
+    void SetEcho(bool on, LogLevel minLevel = LogLevel::Info, std::string prefix = {}) {
+        echo_ = on;
+        echoLevel_ = minLevel;
+        echoPrefix_ = std::move(prefix);
+    }
 
     // Capturing: every line that passes is also kept here.
     void SetCapture(bool on) { capture_ = on; }
@@ -46,6 +51,8 @@ private:
     bool enabled_ = true;
     bool echo_ = true;
     bool capture_ = false;
+    LogLevel echoLevel_ = LogLevel::Info;
+    std::string echoPrefix_;
     int nextId_ = 1;
     std::vector<std::pair<int, Sink>> sinks_;
     std::vector<LogLine> captured_;

@@ -1,0 +1,29 @@
+#pragma once
+// The `lastline` command line: what each option means, its checks and the usage text. Parsing
+// never prints on success; `--help` and `--version` print to stdout, a usage error prints one
+// "lastline: ..." line to stderr.
+#include <string>
+#include <vector>
+
+#include "gameplay/GameKeys.h"
+
+struct Options {
+    bool headless = false;
+    bool autoplay = false;
+    bool verbose = false;
+    int from = 1, to = keys::LevelCount;
+    std::string resources, settings, data;
+    std::string script, screenshots;
+};
+
+struct ParseOutcome {
+    // -1: go on and run the game; otherwise exit with this code (0 after --help or --version,
+    // 2 after a usage error).
+    int exitCode = -1;
+    Options options;
+};
+
+ParseOutcome ParseCommandLine(const std::vector<std::string>& args);
+
+// "A-B" or "N" with 1 <= A <= B <= the level count; the whole text must be a range.
+bool ParseLevelRange(const std::string& text, int& from, int& to);
