@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ads/API.h"
+#include "app/SceneLayout.h"
 #include "gameplay/DymamicDataManager.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GamePlayPanelController.h"
@@ -67,45 +68,43 @@ std::string Str(const json& j, const char* key, const std::string& def = "") {
     return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : def;
 }
 
-Color Col(Engine& e, const json& j, const char* key, Color def) {
-    return SettingsReader(j, nullptr, &e.log()).Colour(key, def);
-}
-
-// Builds interface nodes under a canvas; positions are design pixels.
+// Builds interface nodes under a canvas; each node's place and look come from the scene's
+// layout (see SceneLayout.h), with the defaults given here.
 struct Ui {
     Engine& e;
     Assets& assets;
+    const SceneLayout& layout;
 
-    GameObject* Node(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+    // `key` names a layout entry shared by like nodes (the rows of a list); "" uses the path.
+    GameObject* Node(const std::string& name, GameObject* parent, Place def, const std::string& key = "") {
         GameObject* go = e.CreateObject(name, parent);
         go->layer = 5;
+        const Place p = layout.PlaceOf(key.empty() ? SceneLayout::PathOf(go) : key, def);
         auto* rt = go->AddComponent<RectTransform>();
-        rt->anchorMin = rt->anchorMax = anchor;
-        rt->anchoredPosition = pos;
-        rt->sizeDelta = size;
+        rt->anchorMin = p.stretch ? Vec2{0, 0} : p.anchor;
+        rt->anchorMax = p.stretch ? Vec2{1, 1} : p.anchor;
+        rt->anchoredPosition = p.pos;
+        rt->sizeDelta = p.size;
         return go;
     }
-    GameObject* Stretch(const std::string& name, GameObject* parent) {
-        GameObject* go = Node(name, parent, {0, 0}, {0, 0}, {0, 0});
-        auto* rt = go->GetComponent<RectTransform>();
-        rt->anchorMin = {0, 0};
-        rt->anchorMax = {1, 1};
-        return go;
-    }
-    Image* AddImage(GameObject* go, const std::string& sprite, Color c = {1, 1, 1, 1}) {
+    GameObject* Stretch(const std::string& name, GameObject* parent) { return Node(name, parent, {.stretch = true}); }
+    Image* AddImage(GameObject* go, const std::string& sprite, const char* color = "white",
+                    const std::string& key = "") {
         auto* img = go->AddComponent<Image>();
-        img->color = c;
+        img->color = layout.ColorOf(key.empty() ? SceneLayout::PathOf(go) : key, color);
         if (!sprite.empty()) {
             img->spritePath = sprite;
             img->sprite = assets.LoadTexture(sprite);
         }
         return img;
     }
-    Text* AddText(GameObject* go, const std::string& text, int size, Color c) {
+    Text* AddText(GameObject* go, const std::string& text, int size, const char* color = "ink",
+                  const std::string& key = "") {
+        const std::string k = key.empty() ? SceneLayout::PathOf(go) : key;
         auto* t = go->AddComponent<Text>();
         t->text = text;
-        t->fontSize = size;
-        t->color = c;
+        t->fontSize = layout.IntOf(k, "fontSize", size);
+        t->color = layout.ColorOf(k, color);
         t->raycastTarget = false;
         return t;
     }
@@ -114,12 +113,20 @@ struct Ui {
         b->onClick.Connect(std::move(onClick));
         return b;
     }
+    // The interface root: a canvas of the design size.
+    GameObject* Canvas(GameObject* go) {
+        go->layer = 5;
+        go->AddComponent<platform::Canvas>();
+        go->AddComponent<RectTransform>()->sizeDelta = {720, 1280};
+        return go;
+    }
 };
 
 // Scene roots are created inactive and activated once everything is wired, so every component
 // wakes with its references and settings in place.
 struct Roots {
     Engine& e;
+    const SceneLayout& layout;
     std::vector<GameObject*> list;
     GameObject* Make(const std::string& name) {
         GameObject* go = e.CreateObject(name);
@@ -128,9 +135,19 @@ struct Roots {
         return go;
     }
     void ActivateAll() {
+        for (const std::string& path : layout.Unused()) e.log().Warning("layout entry names no object: " + path);
         for (GameObject* go : list) go->SetActive(true);
     }
 };
+
+Camera* MakeCamera(Engine& e, Roots& roots, const SceneLayout& layout, const json& s) {
+    GameObject* cam = roots.Make("Main Camera");
+    cam->transform().SetLocalPosition({0, 0, -10});
+    auto* camera = cam->AddComponent<Camera>();
+    camera->orthographicSize = SettingsReader(At(s, "camera"), nullptr, &e.log()).Float("orthographicSize", 6.4f);
+    camera->backgroundColor = layout.Palette("background");
+    return camera;
+}
 
 AudioClipRef LoadClip(Engine& e, Assets& assets, const std::string& path) {
     if (path.empty()) return nullptr;
@@ -148,24 +165,18 @@ std::vector<TextureRef> Sprites(Assets& assets, const json& list) {
 void BuildLoading(Engine& e, const json& s) {
     auto& assets = e.Service<Assets>();
     e.Service<EventSystem>();
-    Roots roots{e, {}};
-    Ui ui{e, assets};
-    const json& colors = At(s, "colors");
-    GameObject* cam = roots.Make("Main Camera");
-    cam->transform().SetLocalPosition({0, 0, -10});
-    auto* camera = cam->AddComponent<Camera>();
-    camera->backgroundColor = Col(e, colors, "background", {1, 0.973f, 0.925f, 1});
+    const SceneLayout layout(s, &e.log());
+    Roots roots{e, layout, {}};
+    Ui ui{e, assets, layout};
+    MakeCamera(e, roots, layout, s);
 
-    GameObject* canvas = roots.Make("Canvas");
-    canvas->AddComponent<Canvas>();
-    canvas->AddComponent<RectTransform>()->sizeDelta = {720, 1280};
-    const Color ink = Col(e, colors, "ink", {0.169f, 0.176f, 0.259f, 1});
-    ui.AddText(ui.Node("Title", canvas, {0.5f, 0.5f}, {0, 160}, {640, 120}), Str(s, "title", "LAST LINE"), 88, ink);
-    ui.AddText(ui.Node("Subtitle", canvas, {0.5f, 0.5f}, {0, 70}, {640, 60}), Str(s, "subtitle"), 32, ink);
-    GameObject* back = ui.Node("BarBack", canvas, {0.5f, 0.5f}, {0, -120}, {480, 36});
+    GameObject* canvas = ui.Canvas(roots.Make("Canvas"));
+    ui.AddText(ui.Node("Title", canvas, {.pos = {0, 160}, .size = {640, 120}}), Str(s, "title", "LAST LINE"), 88);
+    ui.AddText(ui.Node("Subtitle", canvas, {.pos = {0, 70}, .size = {640, 60}}), Str(s, "subtitle"), 32);
+    GameObject* back = ui.Node("BarBack", canvas, {.pos = {0, -120}, .size = {480, 36}});
     ui.AddImage(back, Str(s, "barBack"))->raycastTarget = false;
-    GameObject* fill = ui.Node("BarFill", back, {0.5f, 0.5f}, {0, 0}, {480, 36});
-    Image* bar = ui.AddImage(fill, Str(s, "bar"), Col(e, colors, "bar", {1, 1, 1, 1}));  // the art carries the colour
+    GameObject* fill = ui.Node("BarFill", back, {.size = {480, 36}});
+    Image* bar = ui.AddImage(fill, Str(s, "bar"));  // the art carries the colour
     bar->type = Image::Type::Filled;
     bar->fillMethod = Image::FillMethod::Horizontal;
     bar->raycastTarget = false;
@@ -208,32 +219,24 @@ void BuildSound(Engine& e, Assets& assets, const json& s, GameObject* root, Soun
 
 void BuildGame(Engine& e, const SceneSettings& all) {
     const json& s = all.game;
-    Roots roots{e, {}};
+    const SceneLayout layout(s, &e.log());
+    Roots roots{e, layout, {}};
     auto& assets = e.Service<Assets>();
     e.Service<EventSystem>();
     e.layers().Add("DrawCollider");
-    Ui ui{e, assets};
-    const json& colors = At(s, "colors");
+    Ui ui{e, assets, layout};
     const json& sprites = At(s, "sprites");
-    const Color ink = Col(e, colors, "ink", {0.169f, 0.176f, 0.259f, 1});
-    const Color bg = Col(e, colors, "background", {1, 0.973f, 0.925f, 1});
-    const Color white{1, 1, 1, 1};
 
     // World: camera, level parent, the stroke's line, hand and particles.
-    GameObject* cam = roots.Make("Main Camera");
-    cam->transform().SetLocalPosition({0, 0, -10});
-    auto* camera = cam->AddComponent<Camera>();
-    camera->orthographicSize = SettingsReader(At(s, "camera"), nullptr, &e.log()).Float("orthographicSize", 6.4f);
-    camera->backgroundColor = bg;
+    MakeCamera(e, roots, layout, s);
     GameObject* levelParent = roots.Make("LevelParent");
 
     GameObject* hand = roots.Make("TutorialHand");
     auto* handSprite = hand->AddComponent<SpriteRenderer>();
     handSprite->spritePath = Str(sprites, "tutorialHand");
     handSprite->sprite = assets.LoadTexture(handSprite->spritePath);
-    const Vec3 handSize = SettingsReader(s, nullptr, &e.log()).Vector("handSize", {1.1f, 1.1f, 0});
-    handSprite->size = {handSize.x, handSize.y};
-    handSprite->sortingOrder = 10;
+    handSprite->size = layout.SizeOf("TutorialHand", {1.1f, 1.1f});
+    handSprite->sortingOrder = layout.IntOf("TutorialHand", "sortingOrder", 10);
     hand->SetActive(false);
 
     GameObject* fxObj = roots.Make("WinEffect");
@@ -245,12 +248,13 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     roots.Make("DymamicDataManager")->AddComponent<DymamicDataManager>();
     GameObject* playerObj = roots.Make("PlayerController");
     auto* player = playerObj->AddComponent<PlayerController>();
-    auto* line = e.CreateObject("Line", playerObj)->AddComponent<LineRenderer>();
-    const json& lineS = At(s, "line");
-    line->width = SettingsReader(lineS, nullptr, &e.log()).Float("width", 0.14f);
-    line->color = Col(e, lineS, "color", {0.227f, 0.525f, 1, 1});
+    GameObject* lineObj = e.CreateObject("Line", playerObj);
+    auto* line = lineObj->AddComponent<LineRenderer>();
+    const std::string linePath = SceneLayout::PathOf(lineObj);
+    line->width = layout.FloatOf(linePath, "width", 0.14f);
+    line->color = layout.ColorOf(linePath, "stroke");
     line->useWorldSpace = true;
-    line->sortingOrder = 20;
+    line->sortingOrder = layout.IntOf(linePath, "sortingOrder", 20);
     player->line = line;
     GameObject* soundObj = roots.Make("SoundManager");
     auto* sound = soundObj->AddComponent<SoundManager>();
@@ -260,26 +264,23 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     gm->tutorialHand = hand;
 
     // Interface.
-    GameObject* canvas = roots.Make("Canvas");
-    canvas->layer = 5;
-    canvas->AddComponent<Canvas>();
-    canvas->AddComponent<RectTransform>()->sizeDelta = {720, 1280};
+    GameObject* canvas = ui.Canvas(roots.Make("Canvas"));
     auto* canvasManager = canvas->AddComponent<CanvasManager>();
 
     GameObject* panelObj = ui.Stretch("GamePlayPanel", canvas);
     auto* panel = panelObj->AddComponent<GamePlayPanelController>();
-    panel->curLevelText =
-        ui.AddText(ui.Node("LevelText", panelObj, {0.5f, 1}, {0, -75}, {300, 90}), "LEVEL 1", 48, ink);
+    panel->curLevelText = ui.AddText(
+        ui.Node("LevelText", panelObj, {.anchor = {0.5f, 1}, .pos = {0, -75}, .size = {300, 90}}), "LEVEL 1", 48);
 
     // Settings menu, top left; its option buttons drop straight down below it.
-    GameObject* settingObj = ui.Node("SettingButton", panelObj, {0, 1}, {72, -75}, {96, 96});
+    GameObject* settingObj = ui.Node("SettingButton", panelObj, {.anchor = {0, 1}, .pos = {72, -75}, .size = {96, 96}});
     ui.AddImage(settingObj, Str(sprites, "settingButton"));
     auto* menu = settingObj->AddComponent<SettingButtonController>();
     ui.AddButton(settingObj, [menu] { menu->OnSettingClick(true); });
-    GameObject* buttonsParent = ui.Node("ButtonsParent", settingObj, {0.5f, 0.5f}, {0, 0}, {96, 96});
+    GameObject* buttonsParent = ui.Node("ButtonsParent", settingObj, {.size = {96, 96}});
     const json& menuS = At(s, "settingMenu");
     auto option = [&](const char* name, const char* spritesKey, std::function<void()> click) {
-        GameObject* b = ui.Node(name, buttonsParent, {0.5f, 0.5f}, {0, 0}, {96, 96});
+        GameObject* b = ui.Node(name, buttonsParent, {.size = {96, 96}});
         std::vector<TextureRef> list = Sprites(assets, At(menuS, spritesKey));
         Image* img = ui.AddImage(b, "");
         if (!list.empty()) img->sprite = list.front();
@@ -303,48 +304,54 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     panel->settingButton = menu;
 
     // Hint and settings popup buttons, top right.
-    GameObject* hintObj = ui.Node("HintButton", panelObj, {1, 1}, {-72, -75}, {96, 96});
+    GameObject* hintObj = ui.Node("HintButton", panelObj, {.anchor = {1, 1}, .pos = {-72, -75}, .size = {96, 96}});
     panel->hintButton = hintObj->AddComponent<CanvasGroup>();
     ui.AddImage(hintObj, Str(sprites, "hintButton"));
     ui.AddButton(hintObj, [panel] { panel->OnHintButtonClick(true); });
-    // Beside the hint button with an 8 px gap, clear of the widest label ("LEVEL 165").
-    GameObject* popupBtn = ui.Node("SettingPopupButton", panelObj, {1, 1}, {-176, -75}, {96, 96});
+    GameObject* popupBtn =
+        ui.Node("SettingPopupButton", panelObj, {.anchor = {1, 1}, .pos = {-176, -75}, .size = {96, 96}});
     ui.AddImage(popupBtn, Str(sprites, "popupButton"));
     ui.AddButton(popupBtn, [panel] { panel->OnSettingButtonClick(); });
 
     // Win group: check mark over the picture, next button at the bottom above the banner space.
     GameObject* winGroup = ui.Stretch("WinGroup", panelObj);
-    GameObject* check = ui.Node("WinCheck", winGroup, {0.5f, 0.5f}, {0, 0}, {260, 260});
+    GameObject* check = ui.Node("WinCheck", winGroup, {.size = {260, 260}});
     panel->winCheck = ui.AddImage(check, Str(sprites, "winCheck"));
     panel->winCheck->raycastTarget = false;
-    GameObject* next = ui.Node("NextButton", winGroup, {0.5f, 0}, {0, 170}, {300, 110});
+    GameObject* next = ui.Node("NextButton", winGroup, {.anchor = {0.5f, 0}, .pos = {0, 170}, .size = {300, 110}});
     panel->nextButton = ui.AddImage(next, Str(sprites, "nextButton"));
     ui.AddButton(next, [panel] { panel->OnNextButtonClick(); });
     winGroup->SetActive(false);
     panel->winGroup = winGroup;
 
     // Level-change cover: over everything of the panel, so presses during the change land on it.
+    // The panel fades its alpha; the layout gives its colour.
     GameObject* cover = ui.Stretch("LevelChangeEffect", panelObj);
-    panel->LevelChangeEffect = ui.AddImage(cover, "", {bg.r, bg.g, bg.b, 0});
+    panel->LevelChangeEffect = ui.AddImage(cover, "", "background");
+    panel->LevelChangeEffect->color.a = 0;
     cover->SetActive(false);
 
     const json& texts = At(s, "texts");
-    const Color backdrop = Col(e, colors, "backdrop", {0.169f, 0.176f, 0.259f, 0.45f});
 
     // Settings popup.
     GameObject* popupObj = ui.Stretch("SettingPopup", canvas);
     auto* popup = popupObj->AddComponent<SettingPopupController>();
-    ui.AddImage(ui.Stretch("Backdrop", popupObj), "", backdrop);
-    GameObject* box = ui.Node("Box", popupObj, {0.5f, 0.5f}, {0, 0}, {440, 420});
+    ui.AddImage(ui.Stretch("Backdrop", popupObj), "", "backdrop");
+    GameObject* box = ui.Node("Box", popupObj, {.size = {440, 420}});
     ui.AddImage(box, Str(sprites, "popupBox"));
-    ui.AddText(ui.Node("Title", box, {0.5f, 1}, {0, -50}, {400, 60}), Str(texts, "settingsTitle", "SETTINGS"), 40, ink);
+    ui.AddText(ui.Node("Title", box, {.anchor = {0.5f, 1}, .pos = {0, -50}, .size = {400, 60}}),
+               Str(texts, "settingsTitle", "SETTINGS"), 40);
     auto toggleRow = [&](const char* name, const std::string& label, float y, std::function<void(bool)> changed) {
-        GameObject* row = ui.Node(name, box, {0.5f, 1}, {0, y}, {380, 80});
-        ui.AddText(ui.Node("Label", row, {0, 0.5f}, {110, 0}, {220, 60}), label, 32, ink)->align = Text::Align::Left;
-        GameObject* sw = ui.Node("Switch", row, {1, 0.5f}, {-60, 0}, {110, 64});
-        ui.AddImage(sw, Str(sprites, "toggleOff"));
-        GameObject* knob = ui.Node("On", sw, {0.5f, 0.5f}, {0, 0}, {110, 64});
-        ui.AddImage(knob, Str(sprites, "toggleOn"))->raycastTarget = false;
+        GameObject* row = ui.Node(name, box, {.anchor = {0.5f, 1}, .pos = {0, y}, .size = {380, 80}});
+        const std::string rowKey = "Canvas/SettingPopup/Box/Row/";
+        ui.AddText(ui.Node("Label", row, {.anchor = {0, 0.5f}, .pos = {110, 0}, .size = {220, 60}}, rowKey + "Label"),
+                   label, 32, "ink", rowKey + "Label")
+            ->align = Text::Align::Left;
+        GameObject* sw =
+            ui.Node("Switch", row, {.anchor = {1, 0.5f}, .pos = {-60, 0}, .size = {110, 64}}, rowKey + "Switch");
+        ui.AddImage(sw, Str(sprites, "toggleOff"), "white", rowKey + "Switch");
+        GameObject* knob = ui.Node("On", sw, {.size = {110, 64}}, rowKey + "Switch/On");
+        ui.AddImage(knob, Str(sprites, "toggleOn"), "white", rowKey + "Switch/On")->raycastTarget = false;
         auto* t = sw->AddComponent<Toggle>();
         t->graphic = knob;
         t->SetIsOnWithoutNotify(true);
@@ -357,7 +364,7 @@ void BuildGame(Engine& e, const SceneSettings& all) {
         toggleRow("SFX", Str(texts, "effects", "Effects"), -220, [popup](bool on) { popup->OnSFXToggle(on); });
     popup->musicToggle =
         toggleRow("Music", Str(texts, "music", "Music"), -310, [popup](bool on) { popup->OnMusicToggle(on); });
-    GameObject* close = ui.Node("CloseButton", box, {1, 1}, {-20, -20}, {72, 72});
+    GameObject* close = ui.Node("CloseButton", box, {.anchor = {1, 1}, .pos = {-20, -20}, .size = {72, 72}});
     ui.AddImage(close, Str(sprites, "close"));
     ui.AddButton(close, [popup] { popup->OnCloseButtonClick(); });
     popup->box = box;
@@ -366,23 +373,24 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     // Rate prompt.
     GameObject* rateObj = ui.Stretch("RatePopup", canvas);
     auto* rate = rateObj->AddComponent<RatePopupController>();
-    ui.AddImage(ui.Stretch("Backdrop", rateObj), "", backdrop);
-    GameObject* rbox = ui.Node("Box", rateObj, {0.5f, 0.5f}, {0, 0}, {560, 560});
+    ui.AddImage(ui.Stretch("Backdrop", rateObj), "", "backdrop");
+    GameObject* rbox = ui.Node("Box", rateObj, {.size = {560, 560}});
     ui.AddImage(rbox, Str(sprites, "popupBox"));
-    ui.AddText(ui.Node("Title", rbox, {0.5f, 1}, {0, -70}, {520, 60}), Str(texts, "rateTitle"), 40, ink);
-    ui.AddText(ui.Node("Body", rbox, {0.5f, 1}, {0, -135}, {520, 50}), Str(texts, "rateBody"), 32, ink);
-    auto rateButton = [&](const char* name, const std::string& label, float y, Color c, std::function<void()> click) {
-        GameObject* b = ui.Node(name, rbox, {0.5f, 1}, {0, y}, {360, 96});
-        ui.AddImage(b, Str(sprites, "button"), c);
-        ui.AddText(ui.Node("Label", b, {0.5f, 0.5f}, {0, 0}, {340, 80}), label, 40, white);
+    ui.AddText(ui.Node("Title", rbox, {.anchor = {0.5f, 1}, .pos = {0, -70}, .size = {520, 60}}),
+               Str(texts, "rateTitle"), 40);
+    ui.AddText(ui.Node("Body", rbox, {.anchor = {0.5f, 1}, .pos = {0, -135}, .size = {520, 50}}),
+               Str(texts, "rateBody"), 32);
+    auto rateButton = [&](const char* name, const std::string& label, float y, const char* color,
+                          std::function<void()> click) {
+        GameObject* b = ui.Node(name, rbox, {.anchor = {0.5f, 1}, .pos = {0, y}, .size = {360, 96}});
+        ui.AddImage(b, Str(sprites, "button"), color);
+        const std::string labelKey = "Canvas/RatePopup/Box/Button/Label";
+        ui.AddText(ui.Node("Label", b, {.size = {340, 80}}, labelKey), label, 40, "white", labelKey);
         ui.AddButton(b, std::move(click));
     };
-    rateButton("RateButton", Str(texts, "rate", "RATE"), -250, Col(e, colors, "success", {0.024f, 0.839f, 0.627f, 1}),
-               [rate] { rate->OnRateButtonClick(); });
-    rateButton("NotNowButton", Str(texts, "notNow", "NOT NOW"), -360,
-               Col(e, colors, "teal", {0.306f, 0.804f, 0.769f, 1}), [rate] { rate->OnNotNowButtonClick(); });
-    rateButton("NeverButton", Str(texts, "never", "NEVER"), -470, Col(e, colors, "coral", {1, 0.42f, 0.42f, 1}),
-               [rate] { rate->OnNeverButtonClick(); });
+    rateButton("RateButton", Str(texts, "rate", "RATE"), -250, "success", [rate] { rate->OnRateButtonClick(); });
+    rateButton("NotNowButton", Str(texts, "notNow", "NOT NOW"), -360, "teal", [rate] { rate->OnNotNowButtonClick(); });
+    rateButton("NeverButton", Str(texts, "never", "NEVER"), -470, "coral", [rate] { rate->OnNeverButtonClick(); });
     rate->box = rbox;
     rateObj->SetActive(false);
 

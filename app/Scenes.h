@@ -1,6 +1,7 @@
 #pragma once
 // Scene assembly: which objects the loading scene and "GameScene" hold and how they are wired.
-// Values that a designer tunes (sprites, clips, curves, colours, pool size, texts) come from
+// Values that a designer tunes (sprites, clips, curves, texts, pool size) and the layout of
+// every object (places, sizes, fonts, colours, sorting orders; see SceneLayout.h) come from
 // the settings files in app/settings/, read once at registration.
 #include <filesystem>
 #include <nlohmann/json.hpp>

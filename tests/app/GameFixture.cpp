@@ -14,16 +14,12 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
+#include "tests/support/TestPaths.h"
 
 using namespace platform;
 using json = nlohmann::json;
 
 namespace {
-std::filesystem::path SourceDir() {
-    const char* s = std::getenv("LASTLINE_SOURCE_DIR");
-    return s ? std::filesystem::path(s) : std::filesystem::current_path();
-}
-
 void WriteClip(const std::filesystem::path& dir, const std::string& name, float seconds) {
     AudioClip c;
     c.name = name;
@@ -78,7 +74,12 @@ GameFixture::GameFixture(std::unique_ptr<Store> store, std::vector<int> levels) 
     e.SetService<Store>(store ? std::move(store) : std::make_unique<MemoryStore>());
     e.Service<Assets>().SetRoot(resources);
     RegisterGameComponents(e);
-    RegisterScenes(e, LoadSceneSettings(e, SourceDir() / "app" / "settings"));
+    RegisterScenes(e, LoadSceneSettings(e, SettingsDir()));
+}
+
+std::filesystem::path GameFixture::SettingsDir() {
+    return testpaths::Require(testpaths::SourceDir() / "app" / "settings" / "GameScene.json", "game settings")
+        .parent_path();
 }
 
 GameFixture::~GameFixture() {

@@ -33,6 +33,9 @@ struct GameFixture {
     void TapUi(const std::string& path);
     platform::GameObject* Ui(const std::string& path);
 
+    // The shipped settings files the fixture's scenes read.
+    static std::filesystem::path SettingsDir();
+
     static float SceneScale(int level) { return level < 70 ? 1.2f : 1.f; }
     static void WriteLevel(const std::filesystem::path& dir, int n);
 };

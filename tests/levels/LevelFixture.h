@@ -14,6 +14,7 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Render.h"
+#include "tests/support/TestPaths.h"
 
 class LevelFixture : public ::testing::Test {
 protected:
@@ -21,8 +22,7 @@ protected:
         RegisterLevelComponents(engine());
         platform::RegisterPhysicsComponents(engine());
         platform::RegisterRenderComponents(engine());
-        const char* build = std::getenv("LASTLINE_BUILD_DIR");
-        engine().Service<platform::Assets>().SetRoot(std::string(build ? build : ".") + "/resources");
+        engine().Service<platform::Assets>().SetRoot(testpaths::Resources());
         parent = engine().CreateObject("LevelParent");
     }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/backends/png/PngDecoder.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 using platform::Texture;
@@ -52,9 +53,8 @@ protected:
             skip_ = true;
             return;
         }
-        const char* build = std::getenv("LASTLINE_BUILD_DIR");
-        const char* source = std::getenv("LASTLINE_SOURCE_DIR");
-        ASSERT_TRUE(build && source) << "run through ctest";
+        const std::string build = testpaths::BuildDir().string();
+        const std::string source = testpaths::SourceDir().string();
         dir_ = fs::temp_directory_path() / ("lastline-shots-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data");
