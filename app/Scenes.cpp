@@ -16,6 +16,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Json.h"
 #include "platform/core/Settings.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/Camera.h"
@@ -45,18 +46,18 @@ using json = nlohmann::json;
 
 namespace {
 
-json ReadJsonFile(Engine& e, const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        e.log().Error("settings file not found: " + file.string());
+json ReadSettingsFile(Engine& e, const std::filesystem::path& file) {
+    // Settings files are a few kilobytes; the limits only stop a damaged or hostile one.
+    JsonResult read = platform::ReadJsonFile(file, {.maxBytes = 1024 * 1024, .maxDepth = 32});
+    if (!read) {
+        e.log().Error("settings file unusable: " + read.error);
         return json::object();
     }
-    json j = json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    if (!read.value.is_object()) {
         e.log().Error("settings file is not a JSON object: " + file.string());
         return json::object();
     }
-    return j;
+    return std::move(read.value);
 }
 
 const json& At(const json& j, const char* key) {
@@ -406,8 +407,8 @@ void BuildGame(Engine& e, const SceneSettings& all) {
 }  // namespace
 
 SceneSettings LoadSceneSettings(Engine& e, const std::filesystem::path& dir) {
-    return {ReadJsonFile(e, dir / "GameScene.json"), ReadJsonFile(e, dir / "Loading.json"),
-            ReadJsonFile(e, dir / "notifications.json")};
+    return {ReadSettingsFile(e, dir / "GameScene.json"), ReadSettingsFile(e, dir / "Loading.json"),
+            ReadSettingsFile(e, dir / "notifications.json")};
 }
 
 void RegisterGameComponents(Engine& e) {

@@ -6,11 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Json.h"
 #include "platform/store/Store.h"
 #include "shell/AlarmAndroid.h"
 
 using platform::DateTime;
 using platform::Engine;
+
+namespace {
+constexpr size_t kMaxEntries = 4096;
+}
 
 // The registry of one launch, kept as an engine service so each engine (launch) loads its own.
 struct Alarm::State {
@@ -56,9 +61,13 @@ std::optional<std::vector<Alarm::Entry>> Alarm::FromJson(const std::string& text
         if (error) *error = why;
         return std::nullopt;
     };
-    const auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) return fail("not JSON");
+    // The registry holds one launch's 31 entries; the caps only stop a damaged or planted value.
+    const platform::JsonResult parsed = platform::ParseJson(text, {.maxBytes = 1024 * 1024, .maxDepth = 4});
+    if (!parsed) return fail("not JSON (" + parsed.error + ")");
+    const nlohmann::json& j = parsed.value;
     if (!j.is_array()) return fail("not a JSON array");
+    if (j.size() > kMaxEntries)
+        return fail("a list of " + std::to_string(j.size()) + " entries, more than " + std::to_string(kMaxEntries));
     std::vector<Entry> out;
     for (size_t i = 0; i < j.size(); ++i) {
         const auto& o = j[i];

@@ -6,6 +6,7 @@
 #include <future>
 #include <sstream>
 
+#include "platform/core/Json.h"
 #include "platform/core/Settings.h"
 
 namespace platform {
@@ -13,6 +14,10 @@ namespace platform {
 using nlohmann::json;
 
 namespace {
+
+// The largest level resource is about 20 KB and nests 9 levels deep; the limits leave room for
+// richer prefabs while keeping a damaged or hostile file from costing more than a moment.
+constexpr JsonLimits kPrefabLimits{.maxBytes = 4 * 1024 * 1024, .maxDepth = 64};
 
 // [x, y] or [x, y, z]; a missing z takes `defZ` (1 for scales, 0 for positions).
 bool ReadVec(const json& v, Vec3& out, float defZ) {
@@ -181,24 +186,16 @@ const json* Assets::LoadPrefab(const std::string& path) {
 
     const std::filesystem::path file = root_ / (path + ".json");
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    if (!std::filesystem::exists(file, ec)) {
         engine_.log().Error("resource not found: " + path);
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        engine_.log().Error("resource is corrupt: " + file.string() + ": it could not be read");
+    JsonResult read = ReadJsonFile(file, kPrefabLimits);
+    if (!read) {
+        engine_.log().Error("resource is corrupt: " + read.error);
         return nullptr;
     }
-    json parsed;
-    try {
-        parsed = json::parse(text.str());
-    } catch (const std::exception& e) {
-        engine_.log().Error("resource is corrupt: " + file.string() + ": " + e.what());
-        return nullptr;
-    }
+    json parsed = std::move(read.value);
     if (!parsed.is_object()) {
         engine_.log().Error("resource is corrupt: " + file.string() + ": the prefab is not a JSON object");
         return nullptr;

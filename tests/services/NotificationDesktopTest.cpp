@@ -8,9 +8,9 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/backends/desktop/AtomicFile.h"
 #include "platform/backends/desktop/DesktopNotifications.h"
 #include "platform/backends/headless/HeadlessDriver.h"
+#include "platform/core/Files.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -250,4 +250,26 @@ TEST(LibnotifyPresenterTest, WithoutSessionBusFailsQuietlyOnce) {
         else
             unsetenv(e.name);
     }
+}
+
+TEST(DesktopScheduleLimits, OversizedOrHostileSchedulesAreCappedNotSlow) {
+    std::string entries;
+    // Every id three times: the last of each stays. Past the count cap the rest is skipped.
+    const int total = 5000;
+    for (int i = 0; i < total; ++i)
+        entries += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i % 100) +
+                   R"(,"due":"2030-01-01T00:00:00Z","title":"t","message":")" + std::to_string(i) + "\"}";
+    std::vector<DesktopNotifications::Pending> out;
+    int skipped = 0;
+    std::string error;
+    ASSERT_TRUE(DesktopNotifications::FromJson(R"({"pending":[)" + entries + "]}", out, &skipped, &error)) << error;
+    EXPECT_EQ(out.size(), 100u);
+    EXPECT_EQ(skipped, total - 4096);
+    for (const auto& p : out) EXPECT_GE(std::stoi(p.message), 4096 - 100) << p.id;
+
+    EXPECT_FALSE(
+        DesktopNotifications::FromJson(std::string(100000, '[') + std::string(100000, ']'), out, &skipped, &error));
+    EXPECT_NE(error.find("deeper"), std::string::npos) << error;
+    EXPECT_FALSE(
+        DesktopNotifications::FromJson(R"({"pending":[)" + std::string(2 << 20, ' ') + "]}", out, &skipped, &error));
 }

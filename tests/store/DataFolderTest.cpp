@@ -4,8 +4,8 @@
 #include <fstream>
 #include <optional>
 
-#include "TempDir.h"
 #include "platform/store/DataFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "platform/backends/sqlite/SqliteStore.h"
+#include "tests/support/TempDir.h"
 
 using platform::Log;
 using platform::LogLevel;

@@ -9,9 +9,9 @@
 #include <memory>
 #include <variant>
 
-#include "TempDir.h"
 #include "platform/backends/sqlite/SqliteStore.h"
 #include "platform/store/Store.h"
+#include "tests/support/TempDir.h"
 
 using platform::Store;
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
-#include "platform/backends/desktop/AtomicFile.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
 #include "platform/store/DataFolder.h"
 
 namespace platform {
@@ -14,6 +16,10 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kFileName = "notifications.json";
 constexpr int kFormat = 1;
+// A day's plan is 31 entries of a few hundred bytes; these caps are hundreds of times that and
+// keep a damaged or planted schedule from slowing the start.
+constexpr size_t kMaxScheduleBytes = 1024 * 1024;
+constexpr size_t kMaxScheduleEntries = 4096;
 
 Json OptionsToJson(const NotificationOptions& o) {
     Json actions = Json::array();
@@ -104,23 +110,32 @@ bool DesktopNotifications::FromJson(const std::string& text, std::vector<Pending
                                     std::string* error) {
     out.clear();
     if (skipped) *skipped = 0;
-    const Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("pending") || !doc["pending"].is_array()) {
-        if (error) *error = "not a notification schedule";
+    JsonResult parsed = ParseJson(text, {.maxBytes = kMaxScheduleBytes, .maxDepth = 8});
+    const nlohmann::json& doc = parsed.value;
+    if (!parsed || !doc.is_object() || !doc.contains("pending") || !doc["pending"].is_array()) {
+        if (error)
+            *error = parsed ? "not a notification schedule" : "not a notification schedule (" + parsed.error + ")";
         return false;
     }
+    // Later entries for an id replace earlier ones; kept by position so the pass stays linear.
+    std::unordered_map<int, size_t> byId;
+    std::vector<bool> replaced;
+    size_t seen = 0;
     for (const auto& e : doc["pending"]) {
+        if (++seen > kMaxScheduleEntries) {
+            if (skipped) ++*skipped;
+            continue;
+        }
         Pending p;
-        bool ok = e.is_object() && e.contains("id") && e["id"].is_number_integer() && e.contains("due") &&
-                  e["due"].is_string() && e.contains("title") && e["title"].is_string() && e.contains("message") &&
-                  e["message"].is_string();
+        bool ok = e.is_object() && e.contains("id") && e.contains("due") && e["due"].is_string() &&
+                  e.contains("title") && e["title"].is_string() && e.contains("message") && e["message"].is_string();
         if (ok) {
-            const auto id = e["id"].get<int64_t>();
+            const auto id = e["id"].is_number_integer() ? JsonInt(e["id"], INT32_MIN, INT32_MAX) : std::nullopt;
             auto due = DateTime::ParseIso(e["due"].get<std::string>());
-            ok = id >= INT32_MIN && id <= INT32_MAX && due.has_value() &&
+            ok = id.has_value() && due.has_value() &&
                  (!e.contains("options") || OptionsFromJson(e["options"], p.options));
             if (ok) {
-                p.id = static_cast<int>(id);
+                p.id = *id;
                 p.due = *due;
                 p.title = e["title"].get<std::string>();
                 p.message = e["message"].get<std::string>();
@@ -131,9 +146,20 @@ bool DesktopNotifications::FromJson(const std::string& text, std::vector<Pending
             continue;
         }
         // One pending notification per id, as the scheduling keeps it.
-        std::erase_if(out, [&](const Pending& q) { return q.id == p.id; });
+        if (auto [it, fresh] = byId.try_emplace(p.id, out.size()); !fresh) {
+            replaced[it->second] = true;
+            it->second = out.size();
+        }
         out.push_back(std::move(p));
+        replaced.push_back(false);
     }
+    size_t kept = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (replaced[i]) continue;
+        if (kept != i) out[kept] = std::move(out[i]);
+        ++kept;
+    }
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(kept), out.end());
     std::stable_sort(out.begin(), out.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
     return true;
 }
@@ -142,14 +168,14 @@ void DesktopNotifications::EnsureLoaded() {
     if (loaded_) return;
     loaded_ = true;
     if (path_.empty()) return;
-    std::string error;
-    auto text = ReadWholeFile(path_, &error);
+    FileText text = ReadRegularFile(path_, kMaxScheduleBytes);
     if (!text) {
-        if (!error.empty()) engine_.log().Error("notifications: " + error + "; starting with no reminders");
+        if (!text.missing) engine_.log().Error("notifications: " + text.error + "; starting with no reminders");
         return;
     }
+    std::string error;
     int skipped = 0;
-    if (!FromJson(*text, pending_, &skipped, &error)) {
+    if (!FromJson(text.text, pending_, &skipped, &error)) {
         // The next change rewrites the file whole; until then it stays as it is.
         engine_.log().Error("notifications: " + path_.string() + " is " + error + "; starting with no reminders");
         pending_.clear();

@@ -8,7 +8,7 @@
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lastline-store-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "lastline-test-XXXXXX").string();
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempDir() {
