@@ -100,15 +100,25 @@ void Alarm::Store(Engine& e) { e.Service<platform::Store>().SetString(StoreKey, 
 
 void Alarm::Register(Engine& e, const std::string& key, const std::string& title, const std::string& message,
                      DateTime alarmTime) {
-    const double hours = e.Service<platform::WallClock>().Now().SecondsUntil(alarmTime) / 3600.0;
+    Register(e, key, title, message, alarmTime, e.Service<platform::WallClock>().Now());
+}
+
+void Alarm::Register(Engine& e, const std::string& key, const std::string& title, const std::string& message,
+                     DateTime alarmTime, DateTime now) {
+    const double hours = now.SecondsUntil(alarmTime) / 3600.0;
     if (hours <= 0) return;
-    Register(e, key, title, message, hours);
+    // now + hours is alarmTime itself; taken as it is so that a second clock read cannot move it.
+    RegisterAt(e, key, title, message, alarmTime);
 }
 
 void Alarm::Register(Engine& e, const std::string& key, const std::string& title, const std::string& message,
                      double intervalHours) {
+    RegisterAt(e, key, title, message, e.Service<platform::WallClock>().Now().AddSeconds(intervalHours * 3600.0));
+}
+
+void Alarm::RegisterAt(Engine& e, const std::string& key, const std::string& title, const std::string& message,
+                       DateTime date) {
     Unregister(e, key);
-    const DateTime date = e.Service<platform::WallClock>().Now().AddSeconds(intervalHours * 3600.0);
     const int id = RegisterInternal(e, title, message, date);
     GetState(e).keyOfIndex[id] = key;
     auto& store = e.Service<platform::Store>();

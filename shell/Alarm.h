@@ -44,6 +44,9 @@ public:
     // that moment is not later than now.
     static void Register(platform::Engine& e, const std::string& key, const std::string& title,
                          const std::string& message, platform::DateTime alarmTime);
+    // The same, with `now` read by the caller (a plan reads the clock once).
+    static void Register(platform::Engine& e, const std::string& key, const std::string& title,
+                         const std::string& message, platform::DateTime alarmTime, platform::DateTime now);
     // Registers a notification `intervalHours` from now, replacing what `key` had registered.
     static void Register(platform::Engine& e, const std::string& key, const std::string& title,
                          const std::string& message, double intervalHours);
@@ -71,4 +74,7 @@ private:
     struct State;
     static State& GetState(platform::Engine& e);
     static void Store(platform::Engine& e);
+    // Replaces what `key` had registered with a notification at `date`.
+    static void RegisterAt(platform::Engine& e, const std::string& key, const std::string& title,
+                           const std::string& message, platform::DateTime date);
 };

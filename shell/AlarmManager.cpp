@@ -1,6 +1,7 @@
 #include "shell/AlarmManager.h"
 
 #include "platform/core/Engine.h"
+#include "platform/store/Store.h"
 #include "shell/Alarm.h"
 #include "shell/NotificationController.h"
 
@@ -10,6 +11,8 @@ constexpr const char* kClock = "\u23F0";  // ALARM CLOCK
 }  // namespace
 
 void AlarmManager::RegisterAlarm(platform::Engine& e) {
+    // One transaction for the whole plan: its dozens of keys cost one commit and one save.
+    platform::StoreBatch batch(e.Service<platform::Store>());
     AllUnRegister(e);
     RegisterDailyAlarm(e);
 }
@@ -31,16 +34,22 @@ void AlarmManager::RegisterDailyAlarm(platform::Engine& e) {
     const std::string title = ctl->ProductName();
     e.log().Info("AppName" + title);
     const auto texts = FramedTexts(ctl->lstNoti);
+    // The clock is read once: a plan that runs across midnight would otherwise skip a day.
+    const platform::DateTime now = e.Service<platform::WallClock>().Now();
     for (int day = 0; day < DayCount; ++day) {
         const std::string key = KeyPrefix + std::to_string(day);
         const std::string& message = texts[static_cast<size_t>(e.random().Range(0, 4))];
-        const platform::DateTime fire = GetFireTickAfterDays(e, day);
-        Alarm::Register(e, key, title, message, fire);
+        const platform::DateTime fire = GetFireTickAfterDays(now, day);
+        Alarm::Register(e, key, title, message, fire, now);
     }
 }
 
 platform::DateTime AlarmManager::GetFireTickAfterDays(platform::Engine& e, int days) {
-    const auto today = e.Service<platform::WallClock>().Now().Local();
+    return GetFireTickAfterDays(e.Service<platform::WallClock>().Now(), days);
+}
+
+platform::DateTime AlarmManager::GetFireTickAfterDays(platform::DateTime now, int days) {
+    const auto today = now.Local();
     return platform::DateTime::FromLocal(today.year, today.month, today.day + days, FireHour, 0, 0);
 }
 

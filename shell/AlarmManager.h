@@ -18,12 +18,14 @@ public:
     static constexpr int FireHour = 19;  // local time
     static constexpr const char* KeyPrefix = "DailyAlarm";
 
-    // AllUnRegister, then RegisterDailyAlarm.
+    // AllUnRegister, then RegisterDailyAlarm, as one store batch.
     static void RegisterAlarm(platform::Engine& e);
     // Plans the 31 reminders; needs NotificationController::Ins.
     static void RegisterDailyAlarm(platform::Engine& e);
     // The local calendar date of now plus `days` days, at 19:00:00 local time.
     static platform::DateTime GetFireTickAfterDays(platform::Engine& e, int days);
+    // The same from a given `now`.
+    static platform::DateTime GetFireTickAfterDays(platform::DateTime now, int days);
     // Empties the registry. Store keys "DailyAlarm" + day are left alone: nothing here writes
     // them (the per-key entries are "ALARM_" + key), so deleting them could only hit data that
     // belongs to something else.

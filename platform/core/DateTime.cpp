@@ -195,6 +195,7 @@ double DateTime::SecondsUntil(const DateTime& later) const {
 }
 
 DateTime WallClock::Now() const {
+    if (source_) return source_();
     if (fixed_) return *fixed_;
     using Ticks = std::chrono::duration<int64_t, std::ratio<1, DateTime::TicksPerSecond>>;
     const auto since = std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch());

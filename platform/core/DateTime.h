@@ -8,6 +8,7 @@
 // The game reads "now" from the engine's WallClock, which tests fix and advance.
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,14 +68,24 @@ public:
     explicit WallClock(Engine&) {}
     // The fixed time when set, else the system clock.
     DateTime Now() const;
-    void SetNow(DateTime t) { fixed_ = t; }
-    void ClearNow() { fixed_.reset(); }
+    void SetNow(DateTime t) {
+        fixed_ = t;
+        source_ = nullptr;
+    }
+    void ClearNow() {
+        fixed_.reset();
+        source_ = nullptr;
+    }
     // Moves the fixed time on by `seconds`; an unset clock becomes fixed at now + seconds.
-    void Advance(double seconds) { fixed_ = Now().AddSeconds(seconds); }
-    bool IsFixed() const { return fixed_.has_value(); }
+    void Advance(double seconds) { SetNow(Now().AddSeconds(seconds)); }
+    bool IsFixed() const { return fixed_.has_value() || source_ != nullptr; }
+    // Every read asks `source` (tests: a clock that moves on between two reads); SetNow,
+    // ClearNow and Advance drop it.
+    void SetSource(std::function<DateTime()> source) { source_ = std::move(source); }
 
 private:
     std::optional<DateTime> fixed_;
+    std::function<DateTime()> source_;
 };
 
 }  // namespace platform

@@ -25,6 +25,25 @@ public:
     virtual void DeleteKey(const std::string& key) = 0;
     virtual void DeleteAll() = 0;
     virtual void Save() = 0;
+
+    // Groups writes: from BeginBatch to the matching EndBatch every write goes into one
+    // transaction, committed at EndBatch, and a Save() asked for meanwhile runs once after the
+    // commit. Batches nest; only the outermost commits. Backends without transactions write at
+    // once as usual.
+    virtual void BeginBatch() {}
+    virtual void EndBatch() {}
+};
+
+// A batch for the lifetime of this object (see Store::BeginBatch).
+class StoreBatch {
+public:
+    explicit StoreBatch(Store& s) : s_(s) { s_.BeginBatch(); }
+    ~StoreBatch() { s_.EndBatch(); }
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+
+private:
+    Store& s_;
 };
 
 // In memory; lost with the process.

@@ -342,3 +342,56 @@ TEST_F(ReminderLaunches, TooFewTextsAreLoggedAndPlannedWithEmptyOnes) {
     EXPECT_TRUE(
         driver->log().HasLine("NotificationController: lstNoti holds 1 texts, needs 4; the missing ones are empty"));
 }
+
+// A later launch touches about a hundred keys (cancels, ids, the registry); all of them go into
+// one batch with one save, none on its own.
+TEST_F(ReminderLaunches, PlanWritesTheStoreInOneBatch) {
+    ScopedTimeZone tz("Europe/Berlin");
+    Launch(DateTime::FromLocal(2026, 12, 22, 10));
+    Launch(DateTime::FromLocal(2026, 12, 23, 9));
+    EXPECT_EQ(store->loneWrites, 0);
+    EXPECT_EQ(store->batches, 1);
+    EXPECT_EQ(store->saves, 1);
+    EXPECT_EQ(disk.GetInt(Key(30), -1), 30);
+}
+
+// The clock moves on by 1 ms at every read and passes midnight while the plan runs: the days
+// are still those of the one moment the plan started, consecutive, none skipped or doubled.
+TEST_F(ReminderLaunches, PlanAcrossMidnightKeepsConsecutiveDays) {
+    ScopedTimeZone tz("Europe/Berlin");
+    struct Case {
+        const char* name;
+        DateTime start;
+        int firstDay;
+    };
+    const Case cases[] = {
+        {"just before midnight", DateTime::FromLocal(2026, 12, 22, 23, 59, 59, 9'950'000), 1},
+        {"just before seven", DateTime::FromLocal(2026, 12, 22, 18, 59, 59, 9'950'000), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        disk.DeleteAll();
+        driver.reset();
+        driver = std::make_unique<platform::HeadlessDriver>();
+        auto& e = driver->engine();
+        e.SetService<platform::Store>(std::make_unique<platform::MemoryStore>());
+        auto t = std::make_shared<DateTime>(c.start);
+        e.Service<platform::WallClock>().SetSource([t] {
+            *t = t->AddSeconds(0.001);
+            return *t;
+        });
+        CreateNotificationController(e, ReminderSettings());
+        driver->Step();
+
+        const auto& reg = Alarm::entrys(e);
+        ASSERT_EQ(reg.size(), static_cast<size_t>(31 - c.firstDay));
+        for (size_t i = 0; i < reg.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto want = DateTime::FromLocal(2026, 12, 22 + c.firstDay + static_cast<int>(i), 19);
+            EXPECT_EQ(reg[i].date, want);
+        }
+        const DateTime passed =
+            c.firstDay == 1 ? DateTime::FromLocal(2026, 12, 23) : DateTime::FromLocal(2026, 12, 22, 19);
+        EXPECT_GT(*t, passed);  // the clock did cross the line during the plan
+    }
+}

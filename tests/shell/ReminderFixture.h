@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backends/headless/HeadlessDriver.h"
@@ -26,14 +27,45 @@ public:
     int GetInt(const std::string& k, int d) override { return s_.GetInt(k, d); }
     float GetFloat(const std::string& k, float d) override { return s_.GetFloat(k, d); }
     std::string GetString(const std::string& k, const std::string& d) override { return s_.GetString(k, d); }
-    void SetInt(const std::string& k, int v) override { s_.SetInt(k, v); }
-    void SetFloat(const std::string& k, float v) override { s_.SetFloat(k, v); }
-    void SetString(const std::string& k, const std::string& v) override { s_.SetString(k, v); }
+    void SetInt(const std::string& k, int v) override {
+        Wrote();
+        s_.SetInt(k, v);
+    }
+    void SetFloat(const std::string& k, float v) override {
+        Wrote();
+        s_.SetFloat(k, v);
+    }
+    void SetString(const std::string& k, const std::string& v) override {
+        Wrote();
+        s_.SetString(k, v);
+    }
     bool HasKey(const std::string& k) override { return s_.HasKey(k); }
-    void DeleteKey(const std::string& k) override { s_.DeleteKey(k); }
+    void DeleteKey(const std::string& k) override {
+        Wrote();
+        s_.DeleteKey(k);
+    }
     void DeleteAll() override { s_.DeleteAll(); }
-    void Save() override { ++saves; }
-    int saves = 0;
+    void Save() override {
+        if (depth > 0)
+            saveAsked = true;
+        else
+            ++saves;
+    }
+    void BeginBatch() override { ++depth; }
+    void EndBatch() override {
+        if (--depth > 0) return;
+        ++batches;
+        if (std::exchange(saveAsked, false)) ++saves;
+    }
+    // A write outside any batch: each would be a commit of its own.
+    void Wrote() {
+        if (depth == 0) ++loneWrites;
+    }
+    int saves = 0;       // as the backend sees them: one per batch at most
+    int batches = 0;     // outermost batches ended
+    int loneWrites = 0;  // writes not inside a batch
+    int depth = 0;
+    bool saveAsked = false;
 
 private:
     platform::Store& s_;
@@ -74,7 +106,7 @@ protected:
         driver.reset();  // the previous launch ends first
         driver = std::make_unique<platform::HeadlessDriver>();
         auto& e = driver->engine();
-        e.SetService<platform::Store>(std::make_unique<BorrowedStore>(disk));
+        store = &static_cast<BorrowedStore&>(e.SetService<platform::Store>(std::make_unique<BorrowedStore>(disk)));
         e.Service<platform::WallClock>().SetNow(now);
         auto& rec = static_cast<platform::RecordingNotifications&>(
             e.SetService<platform::LocalNotifications>(std::make_unique<BorrowedNotifications>(phone)));
@@ -85,6 +117,7 @@ protected:
     platform::Engine& engine() { return driver->engine(); }
 
     platform::MemoryStore disk;
+    BorrowedStore* store = nullptr;  // this launch's view of `disk`
     platform::RecordingNotifications phone;
     std::unique_ptr<platform::HeadlessDriver> driver;
 };

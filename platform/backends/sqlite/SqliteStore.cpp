@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -326,9 +327,34 @@ void SqliteStore::DeleteAll() {
 }
 
 void SqliteStore::Save() {
+    if (batchDepth_ > 0) {
+        saveAsked_ = true;
+        return;
+    }
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY)
         Error(log_, "Store: cannot checkpoint " + file_.string() + ": " + sqlite3_errmsg(db_));
+}
+
+void SqliteStore::BeginBatch() {
+    if (batchDepth_++ > 0) return;
+    saveAsked_ = false;
+    // IMMEDIATE takes the write lock now, so no write inside the batch meets a busy file half way.
+    inTransaction_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!inTransaction_)
+        Error(log_, "Store: cannot begin a transaction on " + file_.string() + ": " + sqlite3_errmsg(db_) +
+                        "; writing each value on its own");
+}
+
+void SqliteStore::EndBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    if (inTransaction_ && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Error(log_, "Store: cannot commit a transaction on " + file_.string() + ": " + sqlite3_errmsg(db_) +
+                        "; its writes are lost");
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    inTransaction_ = false;
+    if (std::exchange(saveAsked_, false)) Save();
 }
 
 }  // namespace platform

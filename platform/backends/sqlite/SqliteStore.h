@@ -38,6 +38,10 @@ public:
     void DeleteAll() override;
     // Every write is already committed; this also checkpoints the log into the main file.
     void Save() override;
+    // One transaction per outermost batch; a failed commit is logged and rolled back, leaving
+    // what was stored before the batch.
+    void BeginBatch() override;
+    void EndBatch() override;
 
     // The file a rejected store was moved to by Open, or empty.
     const std::filesystem::path& MovedAside() const { return movedAside_; }
@@ -63,6 +67,9 @@ private:
     sqlite3_stmt* has_ = nullptr;
     sqlite3_stmt* del_ = nullptr;
     sqlite3_stmt* delAll_ = nullptr;
+    int batchDepth_ = 0;
+    bool inTransaction_ = false;  // the outermost batch's BEGIN succeeded
+    bool saveAsked_ = false;      // Save() called during a batch
 };
 
 }  // namespace platform
