@@ -1,0 +1,134 @@
+#pragma once
+// The promotion manager: reads the catalogue sheet, keeps the media of the promoted games,
+// chooses what tiles (MoregameItemUi) and the full-screen panels (MoregameFull) show, and
+// handles taps on them. It survives scene loads; a second instance destroys its own object.
+//
+// StartLoadMoreGame runs the chain once per run:
+//   sheet read (IsLoadingGoogleSheet) -> small catalogue filtered, pool filled
+//   (IsMoregameLoaded) -> full catalogue built (IsLoadingFullGoogleSheet) and filtered
+//   (IsFullMoregameLoaded) -> full-screen pictures prefetched and clips downloaded.
+// Tiles and panels wait on the two static flags. Everything runs on the main thread; picture
+// decoding runs on a worker and is collected by the routine that asked for it.
+#include <functional>
+#include <locale>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "promotion/MoregameCache.h"
+#include "promotion/MoregameInfor.h"
+#include "promotion/MoregameVideoItem.h"
+#include "promotion/PromotionWeb.h"
+
+class MoregameItemUi;
+class MoregameFull;
+
+class MoregameManager : public platform::Component {
+public:
+    // Settings given with the scene.
+    std::vector<MoregameVideoItemRef> smallMoreGameVideos;
+    MoregameVideoItemRef fullMoreGameVideos;
+    // The store's details page up to and including "id="; the host is a setting.
+    std::string APP_LINK = "https://play.google.com/store/apps/details?id=";
+
+    static MoregameManager* Ins;
+    static bool IsMoregameLoaded;
+    static bool IsFullMoregameLoaded;
+
+    std::vector<MoregameInforRef> _moregameCanUse;
+    std::vector<MoregameInforRef> _moregameUsed;
+    std::vector<MoregameVideoItemRef> useableMoregameItems;
+    std::map<std::string, platform::TextureRef> MoregameLoaded;
+    std::map<std::string, platform::TextureRef> FullMoregameLoaded;
+    std::map<std::string, std::string> MoregameVideoLoaded;
+    std::map<std::string, std::string> FullMoregameVideoLoaded;
+    ::MoregameInfors MoregameInfors;  // the small catalogue
+    ::MoregameInfors FullMoregameInfors;
+    platform::Handle<MoregameFull> horFull;
+    platform::Handle<MoregameFull> verFull;
+    std::string AndroidSheetId;
+    std::string AndroidSheetIdIOS;
+    std::string GridId = "0";
+    bool IsLoadingGoogleSheet = false;
+    bool IsLoadingFullGoogleSheet = false;
+    int32_t smallClick = 0;
+    int32_t fullClick = 0;
+    bool isLoadFullStart = false;
+
+    // Deployment settings (not in the game's design): where the sheet and the data live.
+    std::string sheetHost;           // "http://127.0.0.1:8765" or "https://docs.example"; empty: no catalogue
+    bool isAndroid = false;          // which sheet id to use
+    std::string persistentDataPath;  // the data folder; empty: clips are not cached
+    uint64_t cacheCapBytes = 64ull << 20;
+    size_t maxSheetBytes = 1u << 20;
+    size_t maxImageBytes = 8u << 20;
+    size_t maxClipBytes = 32u << 20;
+    int maxRequestsInFlight = 16;
+    std::locale numberLocale;           // the device's number format
+    std::shared_ptr<PromotionWeb> web;  // none: every request fails as without a connection
+    // Decodes downloaded PNG/JPEG bytes (any thread); none: pictures never arrive.
+    std::function<bool(std::string_view, platform::Texture&, std::string*)> decodeImage;
+
+    // Entry point of the feature; a second call is ignored (logged).
+    void StartLoadMoreGame();
+    void LoadFullMoregame(::MoregameInfors& list);
+    bool IsFullAvailable() const { return !FullMoregameInfors.Moregames.empty(); }
+    // The request address of the sheet.
+    std::string SheetAddress(const std::string& id, const std::string& gridId) const;
+    std::string GetPackage(const std::string& link) const;
+
+    // Media.
+    platform::Routine TryStartTexture(std::string iconLink, std::string GameLink);
+    platform::Routine TryLoadGame(MoregameItemUi* item);
+    platform::Routine TryLoadGame(MoregameFull* item, std::string iconLink);
+    void OnSmallDisable(const MoregameVideoItemRef& item);
+
+    // Choice and clicks.
+    void GetGame(MoregameItemUi* item);
+    void GetGame(MoregameFull* item);
+    void OnClick(MoregameItemUi* item);
+    void OnClick(MoregameFull* item);
+    bool ShowMoreGameFull(const std::string& Location, std::function<void()> OnClose = nullptr,
+                          bool IsInvokeIfNull = false);
+    bool IsFullOn() const;
+
+    MoregameCache& Cache() { return cache_; }
+    // Requests started and not yet answered.
+    int RequestsInFlight() const { return inFlight_; }
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    platform::Routine LoadGoogleSheet();
+    platform::Routine WaitLoadMoreGame();
+    platform::Routine LoadMoreFullGoogleSheet();
+    platform::Routine WaitFullLoadMoreGame();
+    platform::Routine LoadMoregameFromGoogleSheet(::MoregameInfors& list);
+    platform::Routine WaitLoadAllTextureFullMore();
+    platform::Routine WaitDownloadAllVideo();
+    platform::Routine DownloadClip(std::string link, std::string package, bool full);
+    platform::Routine WaitRun(platform::Handle<platform::VideoPlayer> player, std::function<void()> OnComplete,
+                              std::function<void()> OnFail);
+    // Fetches and decodes a picture; `out` stays null on any failure.
+    platform::Routine FetchTexture(std::string link, std::shared_ptr<platform::TextureRef> out);
+    bool LoadMoregame(::MoregameInfors& list, bool isFull);
+    // A web request, or an at-once failure when the address is not http(s) or a cap is hit.
+    WebReplyRef Request(const std::string& url, size_t maxBytes);
+    void ReturnToPool(const MoregameVideoItemRef& item);
+    void ShowIcon(MoregameItemUi* item);
+    void OpenStore(const MoregameInforRef& game);
+
+    MoregameCache cache_;
+    bool started_ = false;
+    bool poolFilled_ = false;
+    int inFlight_ = 0;
+    bool sheetRead_ = false;
+    std::vector<WebReplyRef> pending_;
+};
+
+// Whether `url` may reach the web client or the opener: http or https with a host.
+bool IsWebAddress(const std::string& url);
