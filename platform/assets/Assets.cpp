@@ -4,6 +4,7 @@
 #include <exception>
 #include <fstream>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/core/Json.h"
@@ -153,6 +154,7 @@ private:
 };
 
 Assets::Assets(Engine& e) : engine_(e) {}
+Assets::~Assets() = default;
 
 void Assets::SetRoot(std::filesystem::path root) {
     root_ = std::move(root);
@@ -182,7 +184,7 @@ bool Assets::CheckPath(const std::string& path) {
 
 const json* Assets::LoadPrefab(const std::string& path) {
     if (!CheckPath(path)) return nullptr;
-    if (auto it = prefabs_.find(path); it != prefabs_.end()) return &it->second;
+    if (auto it = prefabs_.find(path); it != prefabs_.end()) return it->second.get();
 
     const std::filesystem::path file = root_ / (path + ".json");
     std::error_code ec;
@@ -200,7 +202,7 @@ const json* Assets::LoadPrefab(const std::string& path) {
         engine_.log().Error("resource is corrupt: " + file.string() + ": the prefab is not a JSON object");
         return nullptr;
     }
-    return &prefabs_.emplace(path, std::move(parsed)).first->second;
+    return prefabs_.emplace(path, std::make_unique<const nlohmann::json>(std::move(parsed))).first->second.get();
 }
 
 GameObject* Assets::Instantiate(const std::string& path, GameObject* parent) {

@@ -32,7 +32,8 @@
 #include <functional>
 #include <future>
 #include <map>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ namespace platform {
 class Assets : public EngineService {
 public:
     explicit Assets(Engine& e);
+    ~Assets() override;
 
     // The resource folder; changing it forgets the cached prefabs.
     void SetRoot(std::filesystem::path root);
@@ -124,7 +126,7 @@ private:
 
     Engine& engine_;
     std::filesystem::path root_;
-    std::map<std::string, nlohmann::json> prefabs_;
+    std::map<std::string, std::unique_ptr<const nlohmann::json>> prefabs_;
     std::map<std::string, TextureRef> textures_;
     std::map<std::string, std::future<Loaded>> prefetching_;
     std::vector<TextureBinder> binders_;

@@ -1,6 +1,7 @@
 #include "platform/core/Settings.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 
@@ -11,6 +12,8 @@ void RefResolver::RunFixups() {
     fixups_.clear();
     for (auto& f : list) f();
 }
+
+bool SettingsReader::Has(const char* key) const { return j_.is_object() && j_.contains(key); }
 
 void SettingsReader::Complain(const char* key, const char* want) const {
     if (log_) log_->Error(std::string("setting '") + key + "' is not " + want + "; using its default");
@@ -112,16 +115,29 @@ Color SettingsReader::Colour(const char* key, Color def) const {
     return Complain(key, "a colour"), def;
 }
 
-void SettingsReader::ObjectRef(const char* key, Handle<GameObject>& out) const {
+void SettingsReader::DeferRef(const char* key, bool logMissing, std::function<void(GameObject*)> bind) const {
     if (!resolver_ || !Has(key)) return;
-    auto ref = j_[key];
-    Log* log = log_;
-    std::string k = key;
-    resolver_->Defer([res = resolver_, ref, &out, log, k] {
-        out = res->ResolveObject(ref);
-        if (!out && log && !ref.is_null()) log->Error("reference '" + k + "' names no object: " + ref.dump());
+    Log* log = logMissing ? log_ : nullptr;
+    resolver_->Defer([res = resolver_, ref = j_[key], bind = std::move(bind), log, k = std::string(key)] {
+        GameObject* go = res->ResolveObject(ref);
+        bind(go);
+        if (!go && log && !ref.is_null()) log->Error("reference '" + k + "' names no object: " + ref.dump());
     });
 }
+
+void SettingsReader::ObjectRef(const char* key, Handle<GameObject>& out) const {
+    DeferRef(key, /*logMissing=*/true, [&out](GameObject* go) { out = go; });
+}
+
+void SettingsWriter::Set(const char* key, nlohmann::json v) { j_[key] = std::move(v); }
+void SettingsWriter::Set(const char* key, const std::vector<std::string>& v) { j_[key] = v; }
+void SettingsWriter::SetBool(const char* key, bool v) { j_[key] = v; }
+void SettingsWriter::SetFloat(const char* key, double v) { j_[key] = v; }
+void SettingsWriter::SetSigned(const char* key, int64_t v) { j_[key] = v; }
+void SettingsWriter::SetUnsigned(const char* key, uint64_t v) { j_[key] = v; }
+void SettingsWriter::SetText(const char* key, std::string_view v) { j_[key] = std::string(v); }
+void SettingsWriter::SetVector(const char* key, Vec3 v) { j_[key] = {v.x, v.y, v.z}; }
+void SettingsWriter::SetColour(const char* key, Color c) { j_[key] = {c.r, c.g, c.b, c.a}; }
 
 void SettingsWriter::SetVectors(const char* key, const std::vector<Vec3>& vs) {
     auto arr = nlohmann::json::array();

@@ -1,5 +1,7 @@
 #include "platform/ui/Canvas.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Engine.h"
 #include "platform/ui/UiSettings.h"
 

@@ -1,6 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
 #include "platform/ui/Canvas.h"

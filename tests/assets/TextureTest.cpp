@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "AssetsFixture.h"
 
 using namespace platform;

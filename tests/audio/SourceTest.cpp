@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/audio/Audio.h"
 #include "platform/audio/HeadlessAudioBackend.h"
 #include "platform/backends/headless/HeadlessDriver.h"

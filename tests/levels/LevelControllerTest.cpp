@@ -1,4 +1,6 @@
 // LevelController's switching of its views and MapTool's collider building.
+#include <nlohmann/json.hpp>
+
 #include "gameplay/MapTool.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/PolygonCollider2D.h"

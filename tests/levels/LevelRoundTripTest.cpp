@@ -1,5 +1,7 @@
 // The level files the tool writes are exactly what the engine writes for the tree they load
 // into, carry no authoring component, and hold one kind of target collider.
+#include <nlohmann/json.hpp>
+
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/PolygonCollider2D.h"
 #include "tests/levels/LevelFixture.h"
