@@ -75,6 +75,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
     app.add_option("--screenshots", o.screenshots, "Folder where a script's shots are saved")
         ->check(NonEmpty)
         ->type_name("DIR");
+    app.add_option("--renderer", o.renderer,
+                   "Renderer of the window: auto (software where OpenGL has no GPU), software or opengl")
+        ->check(CLI::IsMember({"auto", "software", "opengl"}))
+        ->type_name("KIND");
     app.add_flag("--verbose", o.verbose, "Print the debug log (by default only warnings and errors)");
 
     // CLI11 wants argv order with the program name first and parses from the back.

@@ -14,6 +14,7 @@ struct Options {
     int from = 1, to = keys::LevelCount;
     std::string resources, settings, data;
     std::string script, screenshots;
+    std::string renderer;  // "auto", "software", "opengl"; empty: the settings decide
 };
 
 struct ParseOutcome {

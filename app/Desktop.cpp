@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
+#include "app/Scenes.h"
 #include "app/Script.h"
 #include "platform/assets/Assets.h"
 #include "platform/backends/png/PngDecoder.h"
@@ -27,6 +30,30 @@ std::filesystem::path FontFile(const std::filesystem::path& resources) {
 
 }  // namespace
 
+RendererKind ChosenRenderer(Engine& e, const DesktopOptions& o) {
+    RendererKind kind = RendererKind::Auto;
+    if (!o.renderer.empty()) {
+        if (ParseRendererKind(o.renderer, kind)) return kind;
+        e.log().Error("renderer '" + o.renderer + "' is not auto, software or opengl; choosing by itself");
+        return RendererKind::Auto;
+    }
+    if (const char* env = std::getenv("LASTLINE_RENDERER"); env && *env) {
+        if (ParseRendererKind(env, kind)) return kind;
+        e.log().Error(std::string("LASTLINE_RENDERER '") + env + "' is not auto, software or opengl; ignored");
+    }
+    if (const char* sw = std::getenv("LASTLINE_SOFTWARE_RENDERER"); sw && std::string_view(sw) == "1")
+        return RendererKind::Software;
+    std::error_code ec;
+    const std::filesystem::path file = o.settings / "Desktop.json";
+    if (o.settings.empty() || !std::filesystem::exists(file, ec)) return RendererKind::Auto;
+    const nlohmann::json j = ReadSettingsFile(e, file);
+    const auto it = j.find("renderer");
+    if (it == j.end()) return RendererKind::Auto;
+    if (it->is_string() && ParseRendererKind(it->get<std::string>(), kind)) return kind;
+    e.log().Error("setting 'renderer' in " + file.string() + " is not auto, software or opengl; choosing by itself");
+    return RendererKind::Auto;
+}
+
 int RunDesktop(Engine& e, const DesktopOptions& o) {
     std::optional<ScriptRunner> runner;
     Script script;
@@ -46,8 +73,7 @@ int RunDesktop(Engine& e, const DesktopOptions& o) {
 
     SdlOptions so;
     so.windowScale = o.windowScale;
-    const char* sw = std::getenv("LASTLINE_SOFTWARE_RENDERER");
-    so.softwareRenderer = o.softwareRenderer || (sw && std::string(sw) == "1");
+    so.renderer = ChosenRenderer(e, o);
     so.audio = o.audio;
     so.fontFile = FontFile(o.resources);
     so.iconFile = o.resources / "UI" / "icon.png";

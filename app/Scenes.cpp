@@ -406,6 +406,8 @@ void BuildGame(Engine& e, const SceneSettings& all) {
 
 }  // namespace
 
+json ReadSettingsFile(Engine& e, const std::filesystem::path& file) { return ReadJsonFile(e, file); }
+
 SceneSettings LoadSceneSettings(Engine& e, const std::filesystem::path& dir) {
     return {ReadSettingsFile(e, dir / "GameScene.json"), ReadSettingsFile(e, dir / "Loading.json"),
             ReadSettingsFile(e, dir / "notifications.json")};

@@ -19,6 +19,8 @@ struct SceneSettings {
 
 // Reads the settings files from `dir`; a missing or corrupt file is logged and read as {}.
 SceneSettings LoadSceneSettings(platform::Engine& e, const std::filesystem::path& dir);
+// One settings file, read the same way.
+nlohmann::json ReadSettingsFile(platform::Engine& e, const std::filesystem::path& file);
 
 // Registers every component type the scenes and level resources name.
 void RegisterGameComponents(platform::Engine& e);

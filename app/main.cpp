@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
         d.script = o.script;
         d.screenshots = o.screenshots;
         d.resources = resourcesDir;
+        d.settings = settingsDir;
+        d.renderer = o.renderer;
         return RunDesktop(e, d);
     }
     if (!driver.LoadScene("Loading")) return 1;

@@ -43,6 +43,11 @@ TEST(CommandLine, AcceptsAndRefuses) {
         {{"--script", (dir / "missing").string()}, 2},
         {{"--script", script}, -1},
         {{"--levels"}, 2},
+        {{"--renderer", "software"}, -1},
+        {{"--renderer", "opengl"}, -1},
+        {{"--renderer", "auto"}, -1},
+        {{"--renderer", "vulkan"}, 2},
+        {{"--renderer", ""}, 2},
         {{"--no-such-option"}, 2},
         {{"stray"}, 2},
     };

@@ -4,7 +4,10 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -17,6 +20,64 @@
 #include "platform/services/Device.h"
 
 namespace platform {
+
+bool ParseRendererKind(std::string_view text, RendererKind& out) {
+    if (text == "auto")
+        out = RendererKind::Auto;
+    else if (text == "software")
+        out = RendererKind::Software;
+    else if (text == "opengl")
+        out = RendererKind::OpenGL;
+    else
+        return false;
+    return true;
+}
+
+const char* RendererKindName(RendererKind kind) {
+    switch (kind) {
+        case RendererKind::Software:
+            return "software";
+        case RendererKind::OpenGL:
+            return "opengl";
+        default:
+            return "auto";
+    }
+}
+
+bool IsSoftwareRasteriser(std::string_view glRenderer) {
+    std::string lower(glRenderer);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "lavapipe", "swiftshader"})
+        if (lower.find(name) != std::string::npos) return true;
+    return false;
+}
+
+namespace {
+
+// Without a GPU device node Mesa can only rasterise in software; looking costs nothing, while
+// making an OpenGL context to ask would cost a good part of the start.
+bool HasGpuDevice() {
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
+
+bool SoftwareGlForced() {
+    const char* v = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    return v && *v && std::string_view(v) != "0" && std::string_view(v) != "false";
+}
+
+// GL_RENDERER of the current OpenGL context, or "" when there is none.
+std::string CurrentGlRenderer() {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* s = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+}
+
+}  // namespace
 
 float DefaultWindowScale(int displayHeight) {
     if (displayHeight <= 0) return 1;
@@ -31,6 +92,7 @@ struct SdlFrontEnd::Impl {
     std::unique_ptr<SdlRenderer> renderer;
     bool vsync = false;
     bool audio = false;
+    RendererKind active = RendererKind::Software;
     bool mouseDown = false;
     std::map<SDL_FingerID, int> fingers;  // SDL finger -> our finger id (1, 2, ...)
     std::vector<SDL_GameController*> pads;
@@ -114,6 +176,16 @@ bool SdlFrontEnd::Open() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // touches arrive once, as touches
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // Decided before the window exists: SDL reads the framebuffer hint once, when the window's
+    // framebuffer is first made, and with it on it would emulate that framebuffer through an
+    // OpenGL texture, rasterising every software frame a second time.
+    RendererKind kind = m.options.renderer;
+    std::string why = kind == RendererKind::Auto ? "" : "chosen";
+    if (kind == RendererKind::Auto && (SoftwareGlForced() || !HasGpuDevice())) {
+        kind = RendererKind::Software;
+        why = "no GPU: OpenGL would rasterise in software";
+    }
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, kind == RendererKind::Software ? "0" : "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         log.Error(std::string("no window: ") + SDL_GetError());
         return false;
@@ -143,12 +215,26 @@ bool SdlFrontEnd::Open() {
             }
         }
     }
-    Uint32 flags = m.options.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
-    if (m.options.vsync && !m.options.softwareRenderer) flags |= SDL_RENDERER_PRESENTVSYNC;
-    m.sdlRenderer = SDL_CreateRenderer(m.window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
-    if (!m.sdlRenderer && !m.options.softwareRenderer) {
-        log.Warning(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
-        m.sdlRenderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    Uint32 flags = SDL_RENDERER_TARGETTEXTURE;
+    if (kind != RendererKind::Software) {
+        if (kind == RendererKind::OpenGL) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        flags |= SDL_RENDERER_ACCELERATED | (m.options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        m.sdlRenderer = SDL_CreateRenderer(m.window, -1, flags);
+        if (!m.sdlRenderer) {
+            log.Warning(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+            why = "no accelerated renderer";
+        } else if (const std::string gl = CurrentGlRenderer(); kind == RendererKind::Auto && IsSoftwareRasteriser(gl)) {
+            SDL_DestroyRenderer(m.sdlRenderer);
+            m.sdlRenderer = nullptr;
+            why = "OpenGL is " + gl + ", a software rasteriser";
+        } else if (!gl.empty()) {
+            why = (why.empty() ? "" : why + ", ") + gl;
+        }
+    }
+    if (!m.sdlRenderer) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        flags = SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE;
+        m.sdlRenderer = SDL_CreateRenderer(m.window, -1, flags);
     }
     if (!m.sdlRenderer) {
         log.Error(std::string("no renderer: ") + SDL_GetError());
@@ -157,7 +243,9 @@ bool SdlFrontEnd::Open() {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(m.sdlRenderer, &info) == 0) {
         m.vsync = (flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        log.Info(std::string("renderer: ") + info.name + (m.vsync ? " with vsync" : ", paced by sleeping"));
+        m.active = (info.flags & SDL_RENDERER_SOFTWARE) ? RendererKind::Software : RendererKind::OpenGL;
+        log.Info(std::string("renderer: ") + info.name + (m.vsync ? " with vsync" : ", paced by sleeping") +
+                 (why.empty() ? "" : " (" + why + ")"));
     }
     m.renderer = std::make_unique<SdlRenderer>(m.engine, m.sdlRenderer, m.options.fontFile);
 
@@ -300,6 +388,7 @@ double SdlFrontEnd::Now() const {
 
 bool SdlFrontEnd::HasAudio() const { return impl_->audio; }
 bool SdlFrontEnd::HasVsync() const { return impl_->vsync; }
+RendererKind SdlFrontEnd::ActiveRenderer() const { return impl_->active; }
 SdlRenderer& SdlFrontEnd::Renderer() { return *impl_->renderer; }
 
 }  // namespace platform

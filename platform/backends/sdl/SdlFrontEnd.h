@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/assets/Assets.h"
 #include "platform/assets/Texture.h"
@@ -23,11 +24,21 @@ namespace platform {
 
 class SdlRenderer;
 
+// Which SDL renderer draws the window. Auto takes OpenGL, except where OpenGL would be a
+// software rasteriser (no GPU device, or Mesa's llvmpipe/softpipe): there SDL's own software
+// renderer, drawing straight into the window's framebuffer, costs a fraction of it.
+enum class RendererKind { Auto, Software, OpenGL };
+// "auto", "software" or "opengl"; false (out untouched) for anything else.
+bool ParseRendererKind(std::string_view text, RendererKind& out);
+const char* RendererKindName(RendererKind kind);
+// Whether an OpenGL renderer string names a software rasteriser.
+bool IsSoftwareRasteriser(std::string_view glRenderer);
+
 struct SdlOptions {
     std::string title = "Last Line";
     // Window size as a fraction of the design size; 0 fits 90 % of the display's height.
     float windowScale = 0;
-    bool softwareRenderer = false;  // force SDL's software renderer (tests, benchmarks)
+    RendererKind renderer = RendererKind::Auto;
     bool vsync = true;
     bool audio = true;
     std::filesystem::path fontFile;  // the interface face (TTF)
@@ -75,6 +86,9 @@ public:
 
     bool HasAudio() const;
     bool HasVsync() const;
+    // The renderer in use after Open: Software or OpenGL (or another accelerated one SDL
+    // picked, reported as OpenGL).
+    RendererKind ActiveRenderer() const;
     SdlRenderer& Renderer();
 
 private:
