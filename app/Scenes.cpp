@@ -44,8 +44,6 @@
 using namespace platform;
 using json = nlohmann::json;
 
-namespace {
-
 json ReadSettingsFile(Engine& e, const std::filesystem::path& file) {
     // Settings files are a few kilobytes; the limits only stop a damaged or hostile one.
     JsonResult read = platform::ReadJsonFile(file, {.maxBytes = 1024 * 1024, .maxDepth = 32});
@@ -59,6 +57,8 @@ json ReadSettingsFile(Engine& e, const std::filesystem::path& file) {
     }
     return std::move(read.value);
 }
+
+namespace {
 
 const json& At(const json& j, const char* key) {
     static const json empty = json::object();
@@ -405,8 +405,6 @@ void BuildGame(Engine& e, const SceneSettings& all) {
 }
 
 }  // namespace
-
-json ReadSettingsFile(Engine& e, const std::filesystem::path& file) { return ReadJsonFile(e, file); }
 
 SceneSettings LoadSceneSettings(Engine& e, const std::filesystem::path& dir) {
     return {ReadSettingsFile(e, dir / "GameScene.json"), ReadSettingsFile(e, dir / "Loading.json"),
