@@ -7,6 +7,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GamePlayPanelController.h"
 #include "gameplay/LevelController.h"
+#include "gameplay/LevelSequence.h"
 #include "gameplay/PlayerController.h"
 #include "platform/backends/headless/HeadlessDriver.h"
 #include "platform/render/Camera.h"
@@ -80,7 +81,7 @@ AutoplayResult RunAutoplay(HeadlessDriver& d, int from, int to, std::ostream& ou
         if (!ready) {
             out << "level " << n << " failed: the level was not created" << std::endl;
             result.failed += 1;
-            if (GameManager::Ins) GameManager::Ins->CreateLevel(n + 1 > 165 ? 1 : n + 1);
+            if (GameManager::Ins) GameManager::Ins->CreateLevel(LevelSequence::Next(n));
             continue;
         }
         std::vector<Vec2> path = ScreenPath(e, *GameManager::Ins->curLevel, 10.f);
@@ -90,7 +91,7 @@ AutoplayResult RunAutoplay(HeadlessDriver& d, int from, int to, std::ostream& ou
         if (path.size() < 2) {
             out << "level " << n << " failed: no hint line to trace" << std::endl;
             result.failed += 1;
-            GameManager::Ins->CreateLevel(n + 1 > 165 ? 1 : n + 1);
+            GameManager::Ins->CreateLevel(LevelSequence::Next(n));
             continue;
         }
         d.Drag(path);
@@ -98,7 +99,7 @@ AutoplayResult RunAutoplay(HeadlessDriver& d, int from, int to, std::ostream& ou
         if (!PlayerController::Ins->IsWin) {
             out << "level " << n << " failed: the traced stroke was not accepted" << std::endl;
             result.failed += 1;
-            GameManager::Ins->CreateLevel(n + 1 > 165 ? 1 : n + 1);
+            GameManager::Ins->CreateLevel(LevelSequence::Next(n));
             continue;
         }
         out << "level " << n << " passed" << std::endl;

@@ -45,7 +45,7 @@ bool ParseLevelRange(const std::string& text, int& from, int& to) {
                !ParseInt(std::string_view(text).substr(dash + 1), b)) {
         return false;
     }
-    if (a < 1 || b > keys::LevelCount || a > b) return false;
+    if (a < 1 || b > LevelSequence::Count || a > b) return false;
     from = a;
     to = b;
     return true;
@@ -59,7 +59,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
     app.add_flag("--headless", o.headless, "Run the scenes without a window, for a moment");
     app.add_flag("--autoplay", o.autoplay, "Play every level headless through the drawing input and report");
     std::string levels;
-    app.add_option("--levels", levels, "Levels the autoplayer plays, A-B within 1-" + std::to_string(keys::LevelCount))
+    app.add_option("--levels", levels,
+                   "Levels the autoplayer plays, A-B within 1-" + std::to_string(LevelSequence::Count))
         ->check(NonEmpty)
         ->type_name("A-B");
     app.add_option("--resources", o.resources, "Folder of level pictures, interface art and sounds")
@@ -86,8 +87,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
     try {
         app.parse(reversed);
         if (!levels.empty() && !ParseLevelRange(levels, o.from, o.to))
-            throw CLI::ValidationError("--levels", "wants A-B with 1 <= A <= B <= " + std::to_string(keys::LevelCount) +
-                                                       ", not '" + levels + "'");
+            throw CLI::ValidationError("--levels", "wants A-B with 1 <= A <= B <= " +
+                                                       std::to_string(LevelSequence::Count) + ", not '" + levels + "'");
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
         out.exitCode = 0;

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/GameKeys.h"
+#include "gameplay/LevelSequence.h"
 
 struct Options {
     bool headless = false;
     bool autoplay = false;
     bool verbose = false;
-    int from = 1, to = keys::LevelCount;
+    int from = 1, to = LevelSequence::Count;
     std::string resources, settings, data;
     std::string script, screenshots;
     std::string renderer;  // "auto", "software", "opengl"; empty: the settings decide

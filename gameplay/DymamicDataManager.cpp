@@ -1,6 +1,7 @@
 #include "gameplay/DymamicDataManager.h"
 
 #include "gameplay/GameKeys.h"
+#include "gameplay/LevelSequence.h"
 #include "platform/core/Engine.h"
 #include "platform/store/Store.h"
 
@@ -16,7 +17,7 @@ void DymamicDataManager::OnEnable() {
     auto& store = engine().Service<platform::Store>();
     curLevel = store.GetInt(keys::CurLevel, 1);
     // A value changed from outside would name a level that does not exist.
-    if (curLevel < 1 || curLevel > keys::LevelCount) {
+    if (!LevelSequence::Exists(curLevel)) {
         engine().log().Warning("stored CurLevel " + std::to_string(curLevel) + " is out of range; starting at level 1");
         curLevel = 1;
     }
@@ -25,7 +26,7 @@ void DymamicDataManager::OnEnable() {
 }
 
 void DymamicDataManager::OnLevelComplete(int levelNum) {
-    curLevel = levelNum + 1 > keys::LevelCount ? 1 : levelNum + 1;
+    curLevel = LevelSequence::Next(levelNum);
     engine().log().Info("Curlevel: " + std::to_string(curLevel));
     engine().Service<platform::Store>().SetInt(keys::CurLevel, curLevel);
 }

@@ -6,5 +6,4 @@ inline constexpr const char* IsRate = "IsRate";            // int, 1 = rated or 
 inline constexpr const char* IsVibrateOn = "IsVibrateOn";  // int, 1 = on; 1
 inline constexpr const char* IsSFXOn = "IsSFXOn";          // int, 1 = on; 1
 inline constexpr const char* IsMusicOn = "IsMusicOn";      // int, 1 = on; 1
-inline constexpr int LevelCount = 165;
 }  // namespace keys

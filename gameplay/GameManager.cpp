@@ -8,6 +8,7 @@
 #include "gameplay/GameKeys.h"
 #include "gameplay/GamePlayPanelController.h"
 #include "gameplay/LevelController.h"
+#include "gameplay/LevelSequence.h"
 #include "gameplay/PlayerController.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Engine.h"
@@ -82,10 +83,11 @@ void GameManager::CreateLevel(int level) {
         assets.RequestReleaseUnusedAssets();
     }
     curLevelNum = level;
-    curLevel = assets.Instantiate<LevelController>("Level/Level" + levelName, levelParent.Get());
+    curLevel = assets.Instantiate<LevelController>(LevelSequence::ResourcePath(level), levelParent.Get());
     LevelController* lv = curLevel.Get();
     if (!lv) return;  // logged by the loader; every level from 1 to 165 must exist
-    if (level < 70) lv->transform().SetLocalScale({1.2f, 1.2f, 1});
+    if (const float scale = LevelSequence::SceneScale(level); scale != 1.f)
+        lv->transform().SetLocalScale({scale, scale, 1});
     lv->OnLevelStart();
     GamePlayPanelController::Ins->OnLevelCreate(level);
     PlayerController::Ins->OnNewLevel();
@@ -115,14 +117,21 @@ void GameManager::CreateLevel(int level) {
                         .SetLoops(-1, LoopType::Restart);
 }
 
-void GameManager::CheckWin(float lineLong) {
-    engine().log().Info("lineLong" + FloatText(lineLong));
-    LevelController* lv = curLevel.Get();
-    if (lv && lineLong >= lv->minLength * 0.75f && lineLong <= lv->maxLength) {
+StrokeVerdict GameManager::OnStrokeEnd(bool stayedOnTarget, float lineLong) {
+    if (stayedOnTarget) engine().log().Info("lineLong" + FloatText(lineLong));
+    const LevelController* lv = curLevel.Get();
+    const StrokeVerdict v = lv ? StrokeJudgement::Judge(stayedOnTarget, lineLong, lv->minLength, lv->maxLength)
+                               : StrokeVerdict::OffTarget;  // no level, nothing to hit
+    if (v == StrokeVerdict::Win) {
         PlayerController::Ins->IsWin = true;
         OnWin();
-        return;
+    } else {
+        OnStrokeFailed(v);
     }
+    return v;
+}
+
+void GameManager::OnStrokeFailed(StrokeVerdict) {
     ShowTutorialHand();
     Vibrate();
     SoundManager::Ins->PlayAudioClip(1, false);
@@ -148,8 +157,7 @@ void GameManager::OnWin() {
     curLevel->OnWin();
     DymamicDataManager::Ins->OnLevelComplete(curLevelNum);
     // The next level is created mid-fade; read its pictures now, off the main thread.
-    engine().Service<Assets>().PrefetchPrefab("Level/Level" +
-                                              std::to_string(curLevelNum + 1 > keys::LevelCount ? 1 : curLevelNum + 1));
+    engine().Service<Assets>().PrefetchPrefab(LevelSequence::ResourcePath(LevelSequence::Next(curLevelNum)));
     GamePlayPanelController::Ins->OnWin();
     if (ParticleSystem* fx = WinEffect.Get()) fx->Play();
     if (API::Ins) API::Ins->OnLevelCompleteLogEvent(std::to_string(curLevelNum), engine().time().time - StartLevelTime);
@@ -189,7 +197,7 @@ bool GameManager::TurnVibrateOnOff() {
 }
 
 void GameManager::OnNextButtonClick() {
-    curLevelNum = curLevelNum + 1 > keys::LevelCount ? 1 : curLevelNum + 1;
+    curLevelNum = LevelSequence::Next(curLevelNum);
     CreateLevel(curLevelNum);
 }
 

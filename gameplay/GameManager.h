@@ -5,6 +5,7 @@
 // draw counters and the vibration setting.
 #include <string>
 
+#include "gameplay/StrokeJudgement.h"
 #include "platform/core/Component.h"
 #include "platform/core/Tween.h"
 
@@ -32,8 +33,15 @@ public:
     int numShowRate = 0;
 
     void CreateLevel(int level);
-    // Judges a finished stroke that stayed on the target; `lineLong` in world units.
-    void CheckWin(float lineLong);
+    // Judges a finished stroke (StrokeJudgement): `stayedOnTarget` when its first and every
+    // later point lay on the target, `lineLong` in world units. A win runs OnWin; any other
+    // verdict gives the failure feedback. Returns the verdict.
+    StrokeVerdict OnStrokeEnd(bool stayedOnTarget, float lineLong);
+    // Judges a finished stroke whose every point lay on the target.
+    void CheckWin(float lineLong) { OnStrokeEnd(true, lineLong); }
+    // The feedback of every stroke that does not win: the hand again on level 1, a vibration
+    // when vibration is on, the failure sound.
+    void OnStrokeFailed(StrokeVerdict why);
     void OnWin();
     void OnHintButtonClick();
     void ShowTutorialHand();

@@ -83,13 +83,7 @@ void PlayerController::Update() {
         case TouchPhase::Ended: {
             if (!IsTouched) return;
             EndStroke(*ln);
-            if (IsClear && !IsWin) {
-                GameManager::Ins->CheckWin(lineLong);
-            } else {
-                GameManager::Ins->ShowTutorialHand();
-                GameManager::Ins->Vibrate();
-                SoundManager::Ins->PlayAudioClip(1, false);
-            }
+            GameManager::Ins->OnStrokeEnd(IsClear && !IsWin, lineLong);
             lineLong = 0;
             IsClear = false;
             break;

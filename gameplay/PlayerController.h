@@ -1,14 +1,14 @@
 #pragma once
 // Turns the first finger into a stroke: draws it as a line, adds up its length, tests every
 // point against the level's target ("DrawCollider" layer) and, at the lift, hands the length
-// to GameManager::CheckWin or gives the failure feedback itself.
+// and whether it stayed on the target to GameManager::OnStrokeEnd, which judges it.
 //
 //   touch phase           | IsTouched | effect
 //   ----------------------+-----------+--------------------------------------------------
 //   began, over interface |     -     | nothing (the touch never starts a stroke)
 //   began                 |  -> set   | count, hide hand, line = 2 copies of the point
 //   moved                 |    set    | draw sound; append when moved >= 0.00001 units
-//   ended                 |  -> clear | line erased; judged (CheckWin) or failure feedback
+//   ended                 |  -> clear | line erased; judged (GameManager::OnStrokeEnd)
 //   canceled              |  -> clear | line erased, stroke dropped without feedback
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"

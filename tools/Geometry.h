@@ -2,11 +2,12 @@
 // Plane geometry for the level tool. Pictures are authored in design pixels with the origin at
 // the centre of the play area and y pointing up; the game's world is the same divided by 100.
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace levels {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 struct P {
     double x = 0, y = 0;

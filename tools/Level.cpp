@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "gameplay/StrokeJudgement.h"
+
 namespace levels {
 namespace {
 
@@ -90,7 +92,7 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
     }
     d.number = src.number;
     d.subject = src.subject;
-    d.scale = src.number < 70 ? 1.2 : 1.0;
+    d.scale = LevelSequence::SceneScale(src.number);
     it->second(d.pic, src.params);
     const Params& a = src.params;
     // Fit the whole picture (outlines included) to the play area, centred, then place it
@@ -188,7 +190,8 @@ std::string CheckLevel(const LevelData& d) {
         for (const P& q : s)
             if (!InsideTarget(d, q)) return false;
         const double len = Length(s) / 100;
-        return len >= d.minLength * 0.75 && len <= d.maxLength;
+        return StrokeJudgement::Judge(true, static_cast<float>(len), static_cast<float>(d.minLength),
+                                      static_cast<float>(d.maxLength)) == StrokeVerdict::Win;
     };
     std::string bad;
     auto expect = [&](bool ok, const char* what) {

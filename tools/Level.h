@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/LevelSequence.h"
 #include "tools/Picture.h"
 #include "tools/Render.h"
 
 namespace levels {
 
-constexpr int kLevelCount = 165;
+constexpr int kLevelCount = LevelSequence::Count;
 
 struct LevelSource {
     int number = 0;

@@ -1,13 +1,16 @@
 #include "tools/Render.h"
 
 #include <cairo.h>
-#include <png.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "tools/SurfacePng.h"
 
 namespace levels {
 namespace {
@@ -63,34 +66,12 @@ cairo_surface_t* RenderPicture(const Picture& pic, int missing, bool solved) {
 }
 
 bool WritePng(cairo_surface_t* s, const std::string& file) {
-    const cairo_status_t st = cairo_surface_write_to_png(s, file.c_str());
-    if (st != CAIRO_STATUS_SUCCESS) {
-        std::fprintf(stderr, "lastline_levels: cannot write %s: %s\n", file.c_str(), cairo_status_to_string(st));
+    if (!surfacepng::Write(s, file)) {
+        std::fprintf(stderr, "lastline_levels: cannot write %s\n", file.c_str());
         return false;
     }
     return true;
 }
-
-namespace {
-bool WriteIndexed(FILE* f, int w, int h, std::vector<png_color>& palette, std::vector<png_byte>& pixels) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) png_write_row(png, pixels.data() + static_cast<size_t>(y) * w);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-}  // namespace
 
 bool WritePalettePng(cairo_surface_t* s, const std::string& file) {
     // Flat fills and their anti-aliased edges fit a palette of 256 well; an indexed picture
@@ -108,28 +89,26 @@ bool WritePalettePng(cairo_surface_t* s, const std::string& file) {
     std::sort(byCount.begin(), byCount.end(),
               [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
     if (byCount.size() > 256) byCount.resize(256);
-    std::vector<png_color> palette;
+    std::vector<std::array<uint8_t, 3>> palette;
     for (auto [n, c] : byCount)
-        palette.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
-    std::unordered_map<uint32_t, png_byte> index;
-    auto nearest = [&](uint32_t c) -> png_byte {
+        palette.push_back({static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
+    std::unordered_map<uint32_t, uint8_t> index;
+    auto nearest = [&](uint32_t c) -> uint8_t {
         if (auto it = index.find(c); it != index.end()) return it->second;
         const int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
         int best = 0, bestD = 1 << 30;
         for (size_t i = 0; i < palette.size(); ++i) {
-            const int dr = r - palette[i].red, dg = g - palette[i].green, db = b - palette[i].blue;
+            const int dr = r - palette[i][0], dg = g - palette[i][1], db = b - palette[i][2];
             const int d = dr * dr * 3 + dg * dg * 4 + db * db * 2;
             if (d < bestD) bestD = d, best = static_cast<int>(i);
         }
-        return index[c] = static_cast<png_byte>(best);
+        return index[c] = static_cast<uint8_t>(best);
     };
-    std::vector<png_byte> pixels(static_cast<size_t>(w) * h);
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = nearest(px(x, y));
 
-    FILE* f = std::fopen(file.c_str(), "wb");
-    bool ok = f && WriteIndexed(f, w, h, palette, pixels);
-    if (f && std::fclose(f) != 0) ok = false;
+    const bool ok = platform::EncodeIndexedPng(file, w, h, palette, pixels);
     if (!ok) std::fprintf(stderr, "lastline_levels: cannot write %s\n", file.c_str());
     return ok;
 }

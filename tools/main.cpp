@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "gameplay/StrokeJudgement.h"
 #include "tools/Level.h"
 #include "tools/LevelWriter.h"
 #include "tools/Render.h"
@@ -172,7 +173,7 @@ int main(int argc, char** argv) {
         if (stats)
             std::printf("%3d %-12s miss=%d len=%6.2f turn=%5.0f hw=%5.1f measured=%5.1f bounds=[%.2f, %.2f] %s\n", n,
                         d.subject.c_str(), d.missing, d.length, d.turning, d.halfWidth, d.measuredHalfWidth,
-                        d.minLength * 0.75, d.maxLength, d.polygon ? "polygon" : "circles");
+                        d.minLength * StrokeJudgement::MinLengthSlack, d.maxLength, d.polygon ? "polygon" : "circles");
     }
     if (first == 1 && last == kLevelCount) {
         cairo_surface_t* sheet = RenderContactSheet(thumbs, thumbW, thumbH);

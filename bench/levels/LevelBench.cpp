@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "gameplay/LevelController.h"
+#include "gameplay/LevelSequence.h"
 #include "platform/assets/Assets.h"
 #include "platform/backends/headless/HeadlessDriver.h"
 #include "platform/backends/png/PngDecoder.h"
@@ -23,7 +24,7 @@ const std::filesystem::path kRoot = std::filesystem::path(LASTLINE_BUILD_DIR) / 
 int LargestLevel() {
     int best = 1;
     std::uintmax_t size = 0;
-    for (int n = 1; n <= 165; ++n) {
+    for (int n = 1; n <= LevelSequence::Count; ++n) {
         std::error_code ec;
         const auto s = std::filesystem::file_size(kRoot / "Level" / ("Level" + std::to_string(n) + ".json"), ec);
         if (!ec && s > size) size = s, best = n;
@@ -47,18 +48,19 @@ void CreateLevel(benchmark::State& state, int n, bool prefetched) {
             // As in the game: the win starts reading the next level, the fade creates it later.
             state.PauseTiming();
             assets.SetRoot(kRoot);
-            assets.PrefetchPrefab("Level/Level" + std::to_string(n));
+            assets.PrefetchPrefab(LevelSequence::ResourcePath(n));
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
             state.ResumeTiming();
         } else {
             assets.SetRoot(kRoot);  // forgets the parsed prefab: every round reads the file
         }
-        auto* lv = assets.Instantiate<LevelController>("Level/Level" + std::to_string(n), parent);
+        auto* lv = assets.Instantiate<LevelController>(LevelSequence::ResourcePath(n), parent);
         if (!lv) {
             state.SkipWithError("level resource missing; build the levels target first");
             return;
         }
-        if (n < 70) lv->transform().SetLocalScale({1.2f, 1.2f, 1});
+        if (const float scale = LevelSequence::SceneScale(n); scale != 1.f)
+            lv->transform().SetLocalScale({scale, scale, 1});
         lv->OnLevelStart();
         // Both pictures decoded, as the renderer needs them for the fade.
         std::vector<platform::SpriteRenderer*> sprites;

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/backends/headless/HeadlessDriver.h"
 #include "platform/physics/Physics2D.h"
@@ -22,7 +23,7 @@ struct Scene {
         level->transform().SetLocalScale({1.2f, 1.2f, 1});
         std::vector<Vec2> path;
         for (int i = 0; i < 64; ++i) {
-            const float a = i * 6.2831853f / 64, r = 2 + 0.5f * std::sin(a * 8);
+            const float a = i * 2 * std::numbers::pi_v<float> / 64, r = 2 + 0.5f * std::sin(a * 8);
             path.push_back({r * std::cos(a), r * std::sin(a)});
         }
         for (int k = 0; k < colliders; ++k) {

@@ -18,8 +18,8 @@
 #include <string>
 
 #include "app/Scenes.h"
-#include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/LevelSequence.h"
 #include "gameplay/PlayerController.h"
 #include "platform/assets/Assets.h"
 #include "platform/backends/headless/HeadlessDriver.h"
@@ -141,7 +141,7 @@ void CreateLevel(benchmark::State& state) {
         worst = std::max(worst, ms);
         state.PauseTiming();
         g.driver.Step(2);
-        level = level % keys::LevelCount + 1;
+        level = LevelSequence::Next(level);
         state.ResumeTiming();
     }
     state.counters["worst_ms"] = worst;
@@ -203,7 +203,7 @@ void AllLevelsRss(benchmark::State& state) {
         const Viewport vp = Viewport::Fit(W, H);
         ReleaseTrimmer trimmer;
         long first = 0;
-        for (int n = 1; n <= keys::LevelCount; ++n) {
+        for (int n = 1; n <= LevelSequence::Count; ++n) {
             if (n > 1) GameManager::Ins->CreateLevel(n);
             for (int f = 0; f < 3; ++f) {
                 g.e.Step(1.f / 60.f);

@@ -1,11 +1,12 @@
 #include "platform/core/Easing.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace platform {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kBack = 1.70158f;  // the classic 10% overshoot
 constexpr float kBackInOut = kBack * 1.525f;
 

@@ -109,7 +109,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         const float rot = std::atan2(local.b, local.a);
         const float sy = -std::sin(rot) * local.c + std::cos(rot) * local.d;
         transform_.localPosition_ = {local.tx, local.ty, local.tz};
-        transform_.localRotation_ = rot * 180.f / 3.14159265358979f;
+        transform_.localRotation_ = rot * kRadToDeg;
         transform_.localScale_ = {sx, sy, local.sz};
     }
     RefreshActive();

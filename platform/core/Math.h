@@ -1,8 +1,12 @@
 #pragma once
 // Small value types of the engine: vectors, colours and a 2D affine matrix with a z channel.
 #include <cmath>
+#include <numbers>
 
 namespace platform {
+
+inline constexpr float kDegToRad = std::numbers::pi_v<float> / 180.f;
+inline constexpr float kRadToDeg = 180.f / std::numbers::pi_v<float>;
 
 struct Vec2 {
     float x = 0, y = 0;
@@ -48,7 +52,7 @@ struct Matrix {
     float sz = 1, tz = 0;
 
     static Matrix TRS(Vec3 t, float rotZDegrees, Vec3 s) {
-        const float r = rotZDegrees * 3.14159265358979f / 180.f;
+        const float r = rotZDegrees * kDegToRad;
         const float cs = std::cos(r), sn = std::sin(r);
         Matrix m;
         m.a = cs * s.x;
@@ -90,7 +94,7 @@ struct Matrix {
         m.tz = -tz / sz;
         return m;
     }
-    float RotationDegrees() const { return std::atan2(b, a) * 180.f / 3.14159265358979f; }
+    float RotationDegrees() const { return std::atan2(b, a) * kRadToDeg; }
     Vec3 LossyScale() const { return {std::sqrt(a * a + b * b), std::sqrt(c * c + d * d), sz}; }
 };
 

@@ -33,7 +33,7 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     ScreenSize(engine(), w, h);
     const Transform& t = transform();
     const Vec3 pos = t.Position();
-    const float rad = t.Rotation() * 3.14159265358979f / 180.f, cs = std::cos(rad), sn = std::sin(rad);
+    const float rad = t.Rotation() * kDegToRad, cs = std::cos(rad), sn = std::sin(rad);
     const float vx = (screen.x / w * 2 - 1) * HalfWidth();
     const float vy = (screen.y / h * 2 - 1) * orthographicSize;
     return {pos.x + cs * vx - sn * vy, pos.y + sn * vx + cs * vy, pos.z + screen.z};
@@ -44,7 +44,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     ScreenSize(engine(), w, h);
     const Transform& t = transform();
     const Vec3 pos = t.Position();
-    const float rad = t.Rotation() * 3.14159265358979f / 180.f, cs = std::cos(rad), sn = std::sin(rad);
+    const float rad = t.Rotation() * kDegToRad, cs = std::cos(rad), sn = std::sin(rad);
     const float dx = world.x - pos.x, dy = world.y - pos.y;
     const float vx = cs * dx + sn * dy, vy = -sn * dx + cs * dy;
     const float hw = HalfWidth();

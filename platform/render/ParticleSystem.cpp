@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -43,13 +44,13 @@ void ParticleSystem::Play() {
     const int n = std::clamp(count, 0, kMaxCount);
     Random& rnd = engine().random();
     const Vec3 origin = transform().Position();
-    const float deg = 3.14159265358979f / 180.f;
+    const float deg = kDegToRad;
     particles_.reserve(particles_.size() + static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         Particle p;
         const float a = (angle + rnd.Range(-0.5f, 0.5f) * spread) * deg;
         const float v = rnd.Range(speed.x, speed.y);
-        const float at = rnd.Range(0.f, 6.2831853f), ar = radius * std::sqrt(rnd.Value());
+        const float at = rnd.Range(0.f, 2 * std::numbers::pi_v<float>), ar = radius * std::sqrt(rnd.Value());
         p.pos = origin + Vec3{ar * std::cos(at), ar * std::sin(at), 0};
         p.vel = {v * std::cos(a), v * std::sin(a), 0};
         p.life = std::max(rnd.Range(lifetime.x, lifetime.y), 1e-3f);

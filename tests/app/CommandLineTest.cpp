@@ -11,7 +11,7 @@ namespace {
 struct Case {
     std::vector<std::string> args;
     int exitCode;  // -1: runs
-    int from = 1, to = keys::LevelCount;
+    int from = 1, to = LevelSequence::Count;
 };
 
 TEST(CommandLine, AcceptsAndRefuses) {

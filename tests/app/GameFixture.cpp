@@ -9,6 +9,7 @@
 
 #include "app/Scenes.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/LevelSequence.h"
 #include "gameplay/PlayerController.h"
 #include "platform/assets/Assets.h"
 #include "platform/audio/AudioClip.h"
@@ -33,7 +34,7 @@ void WriteClip(const std::filesystem::path& dir, const std::string& name, float 
 
 void GameFixture::WriteLevel(const std::filesystem::path& dir, int n) {
     // Bounds in world units as drawn: the stroke is 2 level units, shown at the game's scale.
-    const float drawn = 2.f * SceneScale(n);
+    const float drawn = 2.f * LevelSequence::SceneScale(n);
     json level = {
         {"name", "Level" + std::to_string(n)},
         {"components",
@@ -56,7 +57,7 @@ void GameFixture::WriteLevel(const std::filesystem::path& dir, int n) {
            {"components",
             {{{"type", "PolygonCollider2D"}, {"paths", {{{-1.3, -0.3}, {1.3, -0.3}, {1.3, 0.3}, {-1.3, 0.3}}}}}}}}}}};
     std::filesystem::create_directories(dir / "Level");
-    std::ofstream(dir / "Level" / ("Level" + std::to_string(n) + ".json")) << level.dump(1);
+    std::ofstream(dir / (LevelSequence::ResourcePath(n) + ".json")) << level.dump(1);
 }
 
 GameFixture::GameFixture(std::unique_ptr<Store> store, std::vector<int> levels) {
@@ -93,7 +94,7 @@ bool GameFixture::Start() {
 }
 
 Vec2 GameFixture::ScreenOf(float levelX, float levelY) {
-    const float s = SceneScale(GameManager::Ins->curLevelNum);
+    const float s = LevelSequence::SceneScale(GameManager::Ins->curLevelNum);
     const Vec3 world{levelX * s, levelY * s, 0};
     const Vec3 p = Camera::Main(engine())->WorldToScreenPoint(world);
     return {p.x, p.y};

@@ -36,6 +36,5 @@ struct GameFixture {
     // The shipped settings files the fixture's scenes read.
     static std::filesystem::path SettingsDir();
 
-    static float SceneScale(int level) { return level < 70 ? 1.2f : 1.f; }
     static void WriteLevel(const std::filesystem::path& dir, int n);
 };

@@ -80,18 +80,28 @@ TEST(StrokeJudging, LengthBoundsAreInclusiveWithSlackOnlyBelow) {
     ASSERT_TRUE(f.Start());
     const float min = Level().minLength, max = Level().maxLength;
     struct Case {
+        bool onTarget;
         float length;
-        bool wins;
+        StrokeVerdict verdict;
     };
-    for (Case c : {Case{0, false}, Case{min * 0.75f, true}, Case{std::nextafter(min * 0.75f, 0.f), false},
-                   Case{max, true}, Case{max * 1.01f, false}}) {
-        SCOPED_TRACE(c.length);
+    for (Case c :
+         {Case{true, 0, StrokeVerdict::TooShort}, Case{true, min * 0.75f, StrokeVerdict::Win},
+          Case{true, std::nextafter(min * 0.75f, 0.f), StrokeVerdict::TooShort}, Case{true, max, StrokeVerdict::Win},
+          Case{true, max * 1.01f, StrokeVerdict::TooLong}, Case{false, max, StrokeVerdict::OffTarget}}) {
+        SCOPED_TRACE(testing::Message() << c.onTarget << " " << c.length);
         GameManager::Ins->CreateLevel(2);
         f.d.Step();
-        GameManager::Ins->CheckWin(c.length);
-        EXPECT_EQ(PlayerController::Ins->IsWin, c.wins);
+        const int vibrations = f.engine().Service<Device>().vibrateCount;
+        EXPECT_EQ(GameManager::Ins->OnStrokeEnd(c.onTarget, c.length), c.verdict);
+        const bool wins = c.verdict == StrokeVerdict::Win;
+        EXPECT_EQ(PlayerController::Ins->IsWin, wins);
+        EXPECT_EQ(f.engine().Service<Device>().vibrateCount - vibrations, wins ? 0 : 1);
     }
+    GameManager::Ins->CreateLevel(2);
+    f.d.log().ClearCaptured();
+    GameManager::Ins->CheckWin(0);
     EXPECT_TRUE(f.d.log().HasLine("lineLong0"));
+    EXPECT_FALSE(PlayerController::Ins->IsWin);
 }
 
 TEST(StrokeJudging, TapAndRestingFingerAddNothing) {

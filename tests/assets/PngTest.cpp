@@ -97,3 +97,48 @@ TEST_F(PngCodec, EncodeRefusesInconsistentPixels) {
     }
     EXPECT_FALSE(EncodePng(dir / "no" / "such" / "dir.png", Picture(1, 1)));
 }
+
+TEST_F(PngCodec, IndexedPicturesDecodeToTheirPaletteColours) {
+    const std::vector<std::array<uint8_t, 3>> palette = {{255, 248, 236}, {43, 45, 66}, {6, 214, 160}};
+    const std::vector<uint8_t> indices = {0, 1, 2, 2, 1, 0};
+    ASSERT_TRUE(EncodeIndexedPng(dir / "i.png", 3, 2, palette, indices));
+    Texture out;
+    ASSERT_TRUE(DecodePng(dir / "i.png", out));
+    ASSERT_EQ(out.width, 3);
+    ASSERT_EQ(out.height, 2);
+    for (size_t i = 0; i < indices.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& c = palette[indices[i]];
+        EXPECT_EQ(
+            (std::array<uint8_t, 4>{out.rgba[i * 4], out.rgba[i * 4 + 1], out.rgba[i * 4 + 2], out.rgba[i * 4 + 3]}),
+            (std::array<uint8_t, 4>{c[0], c[1], c[2], 255}));
+    }
+}
+
+TEST_F(PngCodec, FailedWritesLeaveNoFileAndKeepTheOldOne) {
+    const std::vector<std::array<uint8_t, 3>> palette = {{0, 0, 0}, {255, 255, 255}};
+    struct Case {
+        const char* name;
+        int w, h;
+        std::vector<std::array<uint8_t, 3>> palette;
+        std::vector<uint8_t> indices;
+    };
+    const Case cases[] = {
+        {"index outside the palette", 2, 1, palette, {0, 2}},
+        {"too few indices", 2, 2, palette, {0, 1, 0}},
+        {"empty palette", 1, 1, {}, {0}},
+        {"no pixels", 0, 0, palette, {}},
+    };
+    ASSERT_TRUE(EncodePng(dir / "keep.png", Picture(2, 2)));
+    const std::string before = ReadAll(dir / "keep.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(EncodeIndexedPng(dir / "x.png", c.w, c.h, c.palette, c.indices));
+        EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
+        EXPECT_FALSE(EncodeIndexedPng(dir / "keep.png", c.w, c.h, c.palette, c.indices));
+        EXPECT_EQ(ReadAll(dir / "keep.png"), before);
+    }
+    EXPECT_FALSE(EncodeIndexedPng(dir / "no" / "such" / "dir.png", 1, 1, palette, {0}));
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <numbers>
 
 #include "platform/backends/headless/HeadlessDriver.h"
 
@@ -50,7 +51,7 @@ TEST(EasingShapes, MidpointsMatchClosedForms) {
         Ease e;
         float t, want;
     };
-    const float pi = 3.14159265358979f;
+    const float pi = std::numbers::pi_v<float>;
     const Case cases[] = {
         {Ease::Linear, 0.5f, 0.5f},
         {Ease::InQuad, 0.5f, 0.25f},

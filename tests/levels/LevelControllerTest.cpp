@@ -1,4 +1,5 @@
 // LevelController's switching of its views and MapTool's collider building.
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "gameplay/MapTool.h"
@@ -69,8 +70,11 @@ TEST_F(LevelViews, DefaultsAndSettingsRoundTrip) {
     ASSERT_NE(copy, nullptr);
     auto* lc = copy->GetComponent<LevelController>();
     ASSERT_NE(lc, nullptr);
-    EXPECT_FLOAT_EQ(lc->minLength * 0.75f, 1.5f);
-    EXPECT_FLOAT_EQ(lc->maxLength, 3.f);
+    for (auto [length, wins] :
+         {std::pair{1.5f, true}, {3.f, true}, {std::nextafter(1.5f, 0.f), false}, {std::nextafter(3.f, 4.f), false}}) {
+        SCOPED_TRACE(length);
+        EXPECT_EQ(StrokeJudgement::Judge(true, length, lc->minLength, lc->maxLength) == StrokeVerdict::Win, wins);
+    }
     ASSERT_TRUE(lc->hintParent);
     EXPECT_EQ(lc->hintParent->Name(), "Hint");
     EXPECT_EQ(lc->hintParent->Parent(), copy);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "gameplay/LevelController.h"
+#include "gameplay/LevelSequence.h"
+#include "gameplay/StrokeJudgement.h"
 #include "platform/assets/Assets.h"
 #include "platform/backends/headless/HeadlessDriver.h"
 #include "platform/physics/Physics2D.h"
@@ -31,10 +33,11 @@ protected:
     // Level n as the game creates it: under the parent at (0,0), scale 1.2 below 70.
     LevelController* Create(int n) {
         if (level) engine().DestroyImmediate(&level->gameObject());
-        level = engine().Service<platform::Assets>().Instantiate<LevelController>("Level/Level" + std::to_string(n),
-                                                                                  parent);
+        level =
+            engine().Service<platform::Assets>().Instantiate<LevelController>(LevelSequence::ResourcePath(n), parent);
         if (!level) return nullptr;
-        if (n < 70) level->transform().SetLocalScale({1.2f, 1.2f, 1});
+        if (const float scale = LevelSequence::SceneScale(n); scale != 1.f)
+            level->transform().SetLocalScale({scale, scale, 1});
         level->OnLevelStart();
         return level;
     }
@@ -76,7 +79,8 @@ protected:
     }
     bool Wins(const std::vector<platform::Vec2>& stroke) {
         const float len = Length(stroke);
-        return AllOnTarget(stroke) && len >= level->minLength * 0.75f && len <= level->maxLength;
+        return StrokeJudgement::Judge(AllOnTarget(stroke), len, level->minLength, level->maxLength) ==
+               StrokeVerdict::Win;
     }
 
     platform::HeadlessDriver driver;

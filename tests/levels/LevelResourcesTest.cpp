@@ -10,7 +10,7 @@ using platform::GameObject;
 using platform::Vec2;
 
 namespace {
-constexpr int kLevels = 165;
+constexpr int kLevels = LevelSequence::Count;
 
 std::vector<Vec2> Shift(std::vector<Vec2> s, Vec2 d) {
     for (Vec2& p : s) p = p + d;
@@ -35,7 +35,7 @@ TEST_F(LevelShape, EveryLevelHasTheContractsParts) {
         GameObject& root = lv->gameObject();
         EXPECT_EQ(root.Name(), "Level" + std::to_string(n));
         ASSERT_GE(root.ChildCount(), 2);
-        const std::string base = "Level/Level" + std::to_string(n);
+        const std::string base = LevelSequence::ResourcePath(n);
         auto* puzzle = root.Child(0)->GetComponent<platform::SpriteRenderer>();
         auto* solved = root.Child(1)->GetComponent<platform::SpriteRenderer>();
         ASSERT_TRUE(puzzle && solved);

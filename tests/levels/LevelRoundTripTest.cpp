@@ -22,9 +22,9 @@ using LevelResourceRoundTrip = LevelFixture;
 
 TEST_F(LevelResourceRoundTrip, EveryWrittenLevelSerializesBackToItsFile) {
     auto& assets = engine().Service<platform::Assets>();
-    for (int n = 1; n <= 165; ++n) {
+    for (int n = 1; n <= LevelSequence::Count; ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
-        const std::string path = "Level/Level" + std::to_string(n);
+        const std::string path = LevelSequence::ResourcePath(n);
         const nlohmann::json* file = assets.LoadPrefab(path);
         ASSERT_NE(file, nullptr);
         EXPECT_FALSE(HasComponentType(*file, "MapTool"));

@@ -1,5 +1,6 @@
 // The fast queries against independent brute-force references on random shapes and points.
 #include <cmath>
+#include <numbers>
 #include <random>
 
 #include "PhysicsFixture.h"
@@ -20,7 +21,7 @@ int ReferenceWinding(const std::vector<std::vector<Vec2>>& paths, double px, dou
             total += std::atan2(ax * by - ay * bx, ax * bx + ay * by);
         }
     }
-    return static_cast<int>(std::lround(total / (2 * M_PI)));
+    return static_cast<int>(std::lround(total / (2 * std::numbers::pi)));
 }
 
 double SegmentDistance(Vec2 a, Vec2 b, double px, double py) {
@@ -41,7 +42,7 @@ double BoundaryDistance(const std::vector<std::vector<Vec2>>& paths, double px, 
 
 // Local point of a world point under position, rotation (degrees) and uniform scale, in double.
 void ToLocal(double wx, double wy, double tx, double ty, double deg, double scale, double& lx, double& ly) {
-    const double r = deg * M_PI / 180, c = std::cos(r), s = std::sin(r);
+    const double r = deg * std::numbers::pi / 180, c = std::cos(r), s = std::sin(r);
     const double x = (wx - tx) / scale, y = (wy - ty) / scale;
     lx = c * x + s * y;
     ly = -s * x + c * y;
@@ -100,7 +101,7 @@ TEST_F(RaycastReference, RandomRaysAgreeWithMarchingAlongThem) {
     int hits = 0;
     for (int k = 0; k < 300; ++k) {
         const Vec2 o{coord(rng) * 2, coord(rng) * 2};
-        const float a = unit(rng) * 6.2831853f;
+        const float a = unit(rng) * 2 * std::numbers::pi_v<float>;
         const Vec2 u{std::cos(a), std::sin(a)};
         // March: the first sample that some collider contains.
         float marched = -1;

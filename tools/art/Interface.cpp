@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 #include "tools/art/Art.h"
@@ -10,7 +11,7 @@ namespace art {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 // Line width of the icon strokes on the 96 px buttons; bigger images scale it with their size.
 constexpr double kLine = 5.0;
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "tools/art/Art.h"
@@ -10,7 +11,7 @@ namespace art {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr int kRate = 44100;
 
 // Peaks as fractions of full scale. The music sits 10 dB under the effects; the drawing

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "tools/SurfacePng.h"
 #include "tools/art/Art.h"
 
 namespace fs = std::filesystem;
@@ -29,21 +30,9 @@ bool MakeFolder(const fs::path& dir) {
     return true;
 }
 
-// Written beside the target and renamed, so an interrupted build never leaves half an image.
 bool WritePng(cairo_surface_t* surface, const fs::path& file) {
-    fs::path tmp = file;
-    tmp += ".tmp";
-    if (cairo_surface_write_to_png(surface, tmp.string().c_str()) != CAIRO_STATUS_SUCCESS) {
+    if (!surfacepng::Write(surface, file)) {
         std::fprintf(stderr, "lastline_art: cannot write '%s'\n", file.string().c_str());
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        std::fprintf(stderr, "lastline_art: cannot write '%s': %s\n", file.string().c_str(), ec.message().c_str());
-        fs::remove(tmp, ec);
         return false;
     }
     return true;

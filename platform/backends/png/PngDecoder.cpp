@@ -67,7 +67,9 @@ bool ReadRgba(FILE* f, std::vector<uint8_t>& rgba, std::vector<png_bytep>& rows,
     return true;
 }
 
-bool WriteRgba(FILE* f, png_uint_32 w, png_uint_32 h, std::vector<png_bytep>& rows) {
+// `palette` is used only for PNG_COLOR_TYPE_PALETTE.
+bool WriteRows(FILE* f, png_uint_32 w, png_uint_32 h, int colourType, const std::vector<png_color>& palette,
+               std::vector<png_bytep>& rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -80,12 +82,33 @@ bool WriteRgba(FILE* f, png_uint_32 w, png_uint_32 h, std::vector<png_bytep>& ro
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, w, h, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// Written beside the target and renamed over it, so a failed or interrupted write never
+// leaves half a picture under the real name.
+bool WriteFile(const std::filesystem::path& file, png_uint_32 w, png_uint_32 h, int colourType,
+               const std::vector<png_color>& palette, std::vector<png_bytep>& rows) {
+    std::filesystem::path tmp = file;
+    tmp += ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = WriteRows(f, w, h, colourType, palette, rows);
+    ok = std::ferror(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(tmp, file, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
     return true;
 }
 
@@ -112,17 +135,22 @@ bool EncodePng(const std::filesystem::path& file, const Texture& tex) {
     // libpng takes non-const rows but only reads them when writing.
     auto* base = const_cast<uint8_t*>(tex.rgba.data());
     for (size_t y = 0; y < rows.size(); ++y) rows[y] = base + y * size_t(tex.width) * 4;
+    return WriteFile(file, png_uint_32(tex.width), png_uint_32(tex.height), PNG_COLOR_TYPE_RGBA, {}, rows);
+}
 
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) return false;
-    bool ok = WriteRgba(f, png_uint_32(tex.width), png_uint_32(tex.height), rows);
-    ok = std::ferror(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
-    }
-    return ok;
+bool EncodeIndexedPng(const std::filesystem::path& file, int width, int height,
+                      const std::vector<std::array<uint8_t, 3>>& palette, const std::vector<uint8_t>& indices) {
+    if (width <= 0 || height <= 0 || palette.empty() || palette.size() > 256 ||
+        indices.size() != size_t(width) * size_t(height))
+        return false;
+    for (uint8_t i : indices)
+        if (i >= palette.size()) return false;
+    std::vector<png_color> plte;
+    for (const auto& c : palette) plte.push_back({c[0], c[1], c[2]});
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    auto* base = const_cast<uint8_t*>(indices.data());
+    for (size_t y = 0; y < rows.size(); ++y) rows[y] = base + y * size_t(width);
+    return WriteFile(file, png_uint_32(width), png_uint_32(height), PNG_COLOR_TYPE_PALETTE, plte, rows);
 }
 
 }  // namespace platform

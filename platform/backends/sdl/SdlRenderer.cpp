@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numbers>
 
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -24,7 +25,7 @@ namespace platform {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int64_t kTextKeepFrames = 180;  // a text unused this long is freed
 constexpr size_t kTextKeepCount = 24;     // and beyond this many, the least recently used go
 constexpr float kPressedSink = 4;         // canvas units

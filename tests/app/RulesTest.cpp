@@ -1,0 +1,42 @@
+// The level sequence and the stroke judgement, the two rules every part of the game shares.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "gameplay/LevelSequence.h"
+#include "gameplay/StrokeJudgement.h"
+
+TEST(LevelSequence, NextWrapsScaleAndPath) {
+    struct Case {
+        int level, next;
+        float scale;
+    };
+    for (Case c : {Case{1, 2, 1.2f}, Case{69, 70, 1.2f}, Case{70, 71, 1.f}, Case{109, 110, 1.f}, Case{164, 165, 1.f},
+                   Case{165, 1, 1.f}}) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(LevelSequence::Next(c.level), c.next);
+        EXPECT_EQ(LevelSequence::SceneScale(c.level), c.scale);
+        EXPECT_TRUE(LevelSequence::Exists(c.level));
+    }
+    EXPECT_FALSE(LevelSequence::Exists(0));
+    EXPECT_FALSE(LevelSequence::Exists(166));
+    EXPECT_EQ(LevelSequence::ResourcePath(12), "Level/Level12");
+}
+
+TEST(StrokeJudging, VerdictTellsOffTargetFromLengthOutOfBounds) {
+    // Bounds 2 and 3: strokes on the target win from 1.5 to 3 inclusive.
+    struct Case {
+        bool onTarget;
+        float length;
+        StrokeVerdict verdict;
+    };
+    for (Case c : {Case{true, 1.5f, StrokeVerdict::Win}, Case{true, 3.f, StrokeVerdict::Win},
+                   Case{true, std::nextafter(1.5f, 0.f), StrokeVerdict::TooShort},
+                   Case{true, 0, StrokeVerdict::TooShort}, Case{true, std::nextafter(3.f, 4.f), StrokeVerdict::TooLong},
+                   Case{false, 2.f, StrokeVerdict::OffTarget}, Case{false, 0, StrokeVerdict::OffTarget}}) {
+        SCOPED_TRACE(testing::Message() << c.onTarget << " " << c.length);
+        const StrokeVerdict v = StrokeJudgement::Judge(c.onTarget, c.length, 2, 3);
+        EXPECT_EQ(v, c.verdict);
+        EXPECT_EQ(StrokeJudgement::Almost(v), c.onTarget && c.verdict != StrokeVerdict::Win);
+    }
+}
