@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/core/Engine.h"
+#include "platform/net/WebClient.h"
 #include "platform/services/Device.h"
 #include "promotion/Catalogue.h"
 #include "promotion/MoregameFull.h"
@@ -113,7 +114,7 @@ Routine MoregameManager::LoadMoregameFromGoogleSheet(::MoregameInfors& list) {
             co_return;
         }
         body = reply->body;
-    } else if (reply->connected) {
+    } else if (!reply->noConnection) {
         // An answer that is not a success (missing sheet, server error, over the size cap) is
         // no catalogue at all: nothing becomes ready.
         engine().log().Error("promotion sheet: " + reply->error);
@@ -165,13 +166,33 @@ WebReplyRef MoregameManager::Request(const std::string& url, size_t maxBytes) {
         return r;
     };
     if (!IsWebAddress(url)) return failed("not an http or https address");
-    if (!web) return failed("no web client");
     if (inFlight_ >= maxRequestsInFlight) return failed("too many requests in flight");
-    WebReplyRef r = web->Get(url, maxBytes);
-    if (!r) return failed("the request could not start");
+    auto r = std::make_shared<WebReply>();
+    WebRequest request;
+    request.url = url;
+    request.maxBodyBytes = maxBytes;
+    request.timeoutSeconds = requestTimeoutSeconds;
+    engine().Service<WebClient>().Send(std::move(request), [r](const WebResponse& response) {
+        r->done = true;
+        r->connected = response.result == WebResult::Success;
+        r->noConnection = response.result == WebResult::ConnectionError || response.result == WebResult::Timeout ||
+                          response.result == WebResult::TlsError || response.result == WebResult::NoBackend;
+        r->status = response.status;
+        if (!r->connected)
+            r->error = response.error.empty() ? WebResultName(response.result) : response.error;
+        else if (response.status < 200 || response.status >= 300)
+            r->error = "HTTP " + std::to_string(response.status);
+        else
+            r->body = response.body;
+    });
     pending_.push_back(r);
     inFlight_ = static_cast<int>(pending_.size());
     return r;
+}
+
+int MoregameManager::RequestsInFlight() const {
+    return static_cast<int>(
+        std::count_if(pending_.begin(), pending_.end(), [](const WebReplyRef& r) { return !r->done; }));
 }
 
 Routine MoregameManager::FetchTexture(std::string link, std::shared_ptr<TextureRef> out) {

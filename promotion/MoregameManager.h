@@ -21,9 +21,20 @@
 #include "promotion/MoregameCache.h"
 #include "promotion/MoregameInfor.h"
 #include "promotion/MoregameVideoItem.h"
-#include "promotion/PromotionWeb.h"
 
 class MoregameItemUi;
+
+// The state of one web request of the manager, filled in by the web client's completion.
+struct WebReply {
+    bool done = false;
+    bool connected = false;     // an answer came back (any status)
+    bool noConnection = false;  // no answer could be had: no network, no server, time-out
+    long status = 0;
+    std::string body;
+    std::string error;  // why it failed: connection, status, size or time limit, refused address
+    bool Ok() const { return done && connected && status >= 200 && status < 300 && error.empty(); }
+};
+using WebReplyRef = std::shared_ptr<WebReply>;
 class MoregameFull;
 
 class MoregameManager : public platform::Component {
@@ -67,8 +78,8 @@ public:
     size_t maxImageBytes = 8u << 20;
     size_t maxClipBytes = 32u << 20;
     int maxRequestsInFlight = 16;
-    std::locale numberLocale;           // the device's number format
-    std::shared_ptr<PromotionWeb> web;  // none: every request fails as without a connection
+    double requestTimeoutSeconds = 30;
+    std::locale numberLocale;  // the device's number format
     // Decodes downloaded PNG/JPEG bytes (any thread); none: pictures never arrive.
     std::function<bool(std::string_view, platform::Texture&, std::string*)> decodeImage;
 
@@ -97,7 +108,7 @@ public:
 
     MoregameCache& Cache() { return cache_; }
     // Requests started and not yet answered.
-    int RequestsInFlight() const { return inFlight_; }
+    int RequestsInFlight() const;
 
     void Awake() override;
     void OnDestroy() override;

@@ -1,0 +1,292 @@
+// The promotion end to end on the headless engine against a loopback server: the loading chain
+// and its flags, installed games, the rotation across tiles, the panel's choice, the
+// full-screen entry point, taps, and the media cache with its failures.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+
+#include "PromotionFixture.h"
+#include "platform/services/Device.h"
+#include "promotion/MyExtension.h"
+
+using namespace platform;
+
+namespace {
+
+struct Promotion : ::testing::Test, PromotionFixture {};
+
+TEST_F(Promotion, ChainReadsTheSheetOnceDropsInstalledGamesAndSharesRecords) {
+    Build();
+    std::ofstream(data / "apps/applications/com.test.two.desktop") << "[Desktop Entry]\n";
+    ServeSheet(
+        {Row("One", "com.test.one", 1, 2), Row("Two", "com.test.two", 1, 2), Row("Three", "com.test.three", 1, 2)});
+    Start();
+    EXPECT_TRUE(d.log().HasLine("MoregameFullCount0"));
+    ASSERT_TRUE(Ready());
+    EXPECT_TRUE(MoregameManager::IsMoregameLoaded);
+    EXPECT_TRUE(manager->IsLoadingGoogleSheet);
+    EXPECT_TRUE(d.log().HasLine("LoadFullMoreGameCount2"));
+    ASSERT_EQ(manager->MoregameInfors.Moregames.size(), 2u);
+    EXPECT_EQ(manager->FullMoregameInfors.Moregames, manager->MoregameInfors.Moregames);
+    EXPECT_EQ(manager->_moregameCanUse.size(), 2u);
+    EXPECT_EQ(Hits("/spreadsheet/ccc"), 1);
+    // The full-screen pictures are prefetched for both games.
+    ASSERT_TRUE(Until([&] { return manager->FullMoregameLoaded.size() == 2; }));
+    EXPECT_EQ(manager->FullMoregameLoaded.count("com.test.two"), 0u);
+    // A second start changes nothing.
+    Start();
+    d.Step(5);
+    EXPECT_EQ(manager->_moregameCanUse.size(), 2u);
+    EXPECT_EQ(Hits("/spreadsheet/ccc"), 1);
+}
+
+TEST_F(Promotion, OnlyASuccessfulAnswerIsACatalogue) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+    } cases[] = {{"missing", 404, "name\nA,x,i,true,,,1,2,,\n"},
+                 {"server error", 500, ""},
+                 {"login page", 200, "<!DOCTYPE html><html><body>Sign in</body></html>"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PromotionFixture f;
+        f.server.http().Get("/spreadsheet/ccc", [&](const httplib::Request&, httplib::Response& res) {
+            res.status = c.status;
+            res.set_content(c.body, "text/html");
+        });
+        f.Build();
+        f.Start();
+        EXPECT_FALSE(f.Until([] { return MoregameManager::IsMoregameLoaded; }, 0.8));
+        EXPECT_FALSE(f.manager->IsLoadingGoogleSheet);
+        EXPECT_TRUE(f.manager->MoregameInfors.Moregames.empty());
+    }
+}
+
+TEST_F(Promotion, NoConnectionGivesAReadyEmptyCatalogue) {
+    Build();
+    manager->sheetHost = "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort());
+    Start();
+    ASSERT_TRUE(Ready());
+    EXPECT_TRUE(manager->MoregameInfors.Moregames.empty());
+    bool closed = false;
+    EXPECT_FALSE(manager->ShowMoreGameFull(
+        "Menu", [&] { closed = true; }, true));
+    EXPECT_TRUE(d.log().HasLine("FullMoreGameCount0"));
+    EXPECT_TRUE(d.log().HasLine("RunNo"));
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(Promotion, OneTileThreeGamesRepeatsTheFirstCycle) {
+    Build();
+    manager->sheetHost = Url("");
+    ServeSheet({Row("a", "com.t.a", 0.2f, 1), Row("b", "com.t.b", 0.2f, 1), Row("c", "com.t.c", 0.2f, 1)});
+    MoregameItemUi* tile = AddTile();
+    Start();
+    std::vector<MoregameInfor*> shown;
+    ASSERT_TRUE(Until([&] {
+        if (tile->Infor && (shown.empty() || shown.back() != tile->Infor.get()) && tile->IconView->Enabled())
+            shown.push_back(tile->Infor.get());
+        return shown.size() >= 7;
+    }));
+    EXPECT_EQ(std::set<MoregameInfor*>(shown.begin(), shown.begin() + 3).size(), 3u);
+    for (size_t i = 3; i < shown.size(); ++i) EXPECT_EQ(shown[i], shown[i - 3]);
+    EXPECT_EQ(tile->GameName->text, MyExtension::ToUpper(tile->Infor->GameName));
+    EXPECT_EQ(Count("SetMoreGameInfo"), 0);  // icons only
+}
+
+TEST_F(Promotion, TwoTilesOneGameBothShowIt) {
+    Build();
+    manager->sheetHost = Url("");
+    ServeSheet({Row("solo game", "com.t.solo", 0.3f, 1)});
+    MoregameItemUi* a = AddTile("A");
+    MoregameItemUi* b = AddTile("B");
+    EXPECT_EQ(Count("TurnOnMoreGame"), 2);
+    EXPECT_FALSE(a->IconView->Enabled());
+    EXPECT_FALSE(a->CloseButton->gameObject().ActiveSelf());
+    Start();
+    ASSERT_TRUE(Until([&] { return a->IconView->Enabled() && b->IconView->Enabled(); }));
+    EXPECT_EQ(a->Infor, b->Infor);
+    EXPECT_EQ(a->GameName->text, "SOLO GAME");
+    EXPECT_TRUE(a->GameName->gameObject().Parent()->ActiveSelf());
+    // Real-time rotation: the game's time passes also at time scale 0.
+    d.engine().SetTimeScale(0);
+    const auto before = d.CapturedLog().size();
+    d.StepSeconds(1.0);
+    EXPECT_EQ(a->Infor, b->Infor);
+    EXPECT_GT(d.CapturedLog().size(), before - 1);
+    // Closing keeps the tile empty while the other goes on.
+    a->OnClickClose();
+    d.StepSeconds(1.0);
+    EXPECT_FALSE(a->IconView->Enabled());
+    EXPECT_TRUE(b->IconView->Enabled());
+}
+
+TEST_F(Promotion, PanelAlternatesBetweenTwoGamesAndClosesWithItsCallback) {
+    Build();
+    manager->sheetHost = Url("");
+    ServeSheet({Row("a", "com.t.a", 1, 0.25f), Row("b", "com.t.b", 1, 0.25f)});
+    EXPECT_FALSE(manager->ShowMoreGameFull("Menu", nullptr, true));  // before the catalogue
+    Start();
+    ASSERT_TRUE(Ready());
+    ASSERT_TRUE(Until([&] { return manager->FullMoregameLoaded.size() == 2; }));
+    int closes = 0;
+    d.engine().screenWidth = 720;
+    d.engine().screenHeight = 1280;
+    ASSERT_TRUE(manager->ShowMoreGameFull("Menu", [&] { ++closes; }));
+    EXPECT_TRUE(verFull->gameObject().ActiveSelf());
+    EXPECT_TRUE(d.log().HasLine("TurnOnShowFull"));
+    std::vector<MoregameInfor*> shown;
+    d.engine().SetTimeScale(0);
+    for (int i = 0; i < 90; ++i) {
+        d.Step();
+        if (verFull->Infor && (shown.empty() || shown.back() != verFull->Infor.get()))
+            shown.push_back(verFull->Infor.get());
+    }
+    ASSERT_GE(shown.size(), 5u);
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i], shown[i - 1]);
+    EXPECT_TRUE(verFull->imgBlack->ActiveSelf());
+    EXPECT_TRUE(manager->IsFullOn());
+    verFull->OnClickClose();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(manager->IsFullOn());
+    // A square screen takes the landscape panel.
+    d.engine().screenWidth = d.engine().screenHeight = 900;
+    ASSERT_TRUE(manager->ShowMoreGameFull("Menu"));
+    EXPECT_TRUE(horFull->gameObject().ActiveSelf());
+    horFull->OnClickClose();  // no callback: nothing to call
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(Promotion, TapsCountReportAndOpenTheStorePage) {
+    Build();
+    manager->sheetHost = Url("");
+    ServeSheet({Row("a", "com.t.a", 5, 5), "bad,not/a/../package,http://x/i,TRUE,,,1,1,,"});
+    MoregameItemUi* tile = AddTile();
+    Start();
+    ASSERT_TRUE(Until([&] { return tile->IconView->Enabled(); }));
+    auto& device = d.engine().Service<Device>();
+    tile->Infor = manager->MoregameInfors.Moregames[0];
+    tile->OnClick();
+    EXPECT_EQ(manager->smallClick, 1);
+    ASSERT_EQ(device.openedUrls.size(), 1u);
+    EXPECT_EQ(device.openedUrls[0], manager->APP_LINK + "com.t.a");
+    tile->Infor = manager->MoregameInfors.Moregames[1];
+    tile->OnClick();
+    EXPECT_EQ(manager->smallClick, 2);
+    EXPECT_EQ(device.openedUrls.size(), 1u);  // a name that is no package name opens nothing
+    EXPECT_EQ(manager->fullClick, 0);
+}
+
+TEST_F(Promotion, ClipsAreDownloadedOnceCheckedAndPlayedInTilesAndThePanel) {
+    Build(1);
+    manager->sheetHost = Url("");
+    const auto clipFile = data / "clip.mp4";
+    ASSERT_TRUE(media_fixtures::WriteClip(clipFile, 32, 32, 10, 8));
+    const std::string clip = media_fixtures::ReadFile(clipFile);
+    Serve("/v/good.mp4", clip);
+    Serve("/v/cut.mp4", clip.substr(0, 300));
+    Serve("/v/big.mp4", std::string(4096, 'x'));
+    Serve("/v/gone.mp4", "", 404);
+    manager->maxClipBytes = 2048 + clip.size();
+    ServeSheet({
+        Row("a", "com.t.a", 5, 5, Url("/v/good.mp4"), ""),
+        Row("b", "com.t.b", 5, 5, "", Url("/v/good.mp4")),   // full clip only
+        Row("dup", "com.t.a", 5, 5, Url("/v/cut.mp4"), ""),  // same package: first entry stays
+        Row("c", "com.t.c", 5, 5, Url("/v/cut.mp4"), Url("/v/gone.mp4")),
+        Row("d", "com.t.d", 5, 5, Url("/v/big.mp4"), ""),
+        "evil,../../etc,http://x/i,TRUE,,,1,1," + Url("/v/good.mp4") + ",",
+    });
+    Start();
+    ASSERT_TRUE(Until([&] { return Hits("/v/big.mp4") == 1 && manager->RequestsInFlight() == 0; }));
+    d.Step(30);
+    const auto folder = data / "MoreGameImageSG";
+    std::set<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files.insert(e.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"com.t.aSmall.mp4", "com.t.bFull.mp4"}));
+    EXPECT_EQ(manager->MoregameVideoLoaded.size(), 1u);
+    EXPECT_EQ(manager->FullMoregameVideoLoaded.size(), 1u);
+    EXPECT_EQ(manager->MoregameVideoLoaded["com.t.a"], (folder / "com.t.aSmall.mp4").string());
+    EXPECT_EQ(Count("GetOK"), 3);  // good twice and the cut one; the 404 and the oversized body are errors
+    EXPECT_TRUE(d.log().HasLine("HTTP 404"));
+
+    // The tile plays the clip from the pool's one item, and gives it back exactly once.
+    manager->_moregameCanUse = {manager->MoregameInfors.Moregames[0]};
+    manager->_moregameUsed.clear();
+    MoregameItemUi* tile = AddTile();
+    ASSERT_TRUE(Until([&] { return d.log().HasLine("SetMoreGameInfo"); }));
+    EXPECT_TRUE(manager->useableMoregameItems.empty());
+    EXPECT_EQ(tile->IconView->texture, manager->smallMoreGameVideos[0]->texture);
+    tile->gameObject().SetActive(false);
+    tile->gameObject().SetActive(false);
+    EXPECT_EQ(manager->useableMoregameItems.size(), 1u);
+    manager->OnSmallDisable(manager->smallMoreGameVideos[0]);
+    EXPECT_EQ(manager->useableMoregameItems.size(), 1u);
+
+    // The panel shows the poster at once, then the clip once it plays, and moves on after the
+    // clip's length rather than the picture's time.
+    ASSERT_TRUE(Until([&] { return manager->FullMoregameLoaded.count("com.t.b") == 1; }));
+    manager->FullMoregameInfors.Moregames = {manager->MoregameInfors.Moregames[1]};
+    ASSERT_TRUE(manager->ShowMoreGameFull("Menu"));
+    d.Step();  // first frame of the panel asks for its game
+    EXPECT_EQ(verFull->IconView->texture, manager->FullMoregameLoaded["com.t.b"]);
+    ASSERT_TRUE(Until([&] { return verFull->IconView->texture == manager->fullMoreGameVideos->texture; }));
+    EXPECT_EQ(Count("ApplyChange"), 2);
+    EXPECT_TRUE(manager->fullMoreGameVideos->videoPlayer->IsPlaying());
+    verFull->OnClickClose();
+    EXPECT_FALSE(manager->fullMoreGameVideos->videoPlayer->IsPlaying());
+
+    // A later run uses the files without a request, even with no server.
+    server.Stop();
+    PromotionFixture later;
+    std::filesystem::copy(folder, later.data / "MoreGameImageSG");
+    later.Build(1);
+    later.manager->sheetHost = "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort());
+    later.Start();
+    ASSERT_TRUE(later.Ready());
+    EXPECT_TRUE(later.manager->MoregameVideoLoaded.empty());  // no catalogue: nothing to register
+}
+
+TEST_F(Promotion, AKilledDownloadLeavesNoClip) {
+    std::atomic<bool> halfSent{false};
+    server.http().Get("/v/slow.mp4", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(100000, "video/mp4", [&](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset >= 50000) {
+                halfSent = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return true;
+            }
+            std::string chunk(10000, 'v');
+            sink.write(chunk.data(), chunk.size());
+            return true;
+        });
+    });
+    Build();
+    manager->sheetHost = Url("");
+    ServeSheet({Row("a", "com.t.a", 5, 5, Url("/v/slow.mp4"), "")});
+    const auto clip = data / "MoreGameImageSG/com.t.aSmall.mp4";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Start();
+        for (int i = 0; i < 20000; ++i) {
+            d.Step();
+            usleep(1000);
+        }
+        _exit(0);
+    }
+    for (int i = 0; i < 5000 && !halfSent; ++i) usleep(1000);
+    EXPECT_TRUE(halfSent);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_FALSE(std::filesystem::exists(clip));
+    MoregameCache next(data.Path());
+    ASSERT_TRUE(next.Prepare());
+    EXPECT_FALSE(std::filesystem::exists(MoregameCache::TempPath(clip)));
+}
+
+}  // namespace
