@@ -165,7 +165,7 @@ TEST_F(Promotion, PanelAlternatesBetweenTwoGamesAndClosesWithItsCallback) {
 TEST_F(Promotion, TapsCountReportAndOpenTheStorePage) {
     Build();
     manager->sheetHost = Url("");
-    ServeSheet({Row("a", "com.t.a", 5, 5), "bad,not/a/../package,http://x/i,TRUE,,,1,1,,"});
+    ServeSheet({Row("a", "com.t.a", 5, 5), "bad,not/a/../package," + Url("/g/com.t.a/icon.png") + ",TRUE,,,1,1,,"});
     MoregameItemUi* tile = AddTile();
     Start();
     ASSERT_TRUE(Until([&] { return tile->IconView->Enabled(); }));
@@ -199,7 +199,7 @@ TEST_F(Promotion, ClipsAreDownloadedOnceCheckedAndPlayedInTilesAndThePanel) {
         Row("dup", "com.t.a", 5, 5, Url("/v/cut.mp4"), ""),  // same package: first entry stays
         Row("c", "com.t.c", 5, 5, Url("/v/cut.mp4"), Url("/v/gone.mp4")),
         Row("d", "com.t.d", 5, 5, Url("/v/big.mp4"), ""),
-        "evil,../../etc,http://x/i,TRUE,,,1,1," + Url("/v/good.mp4") + ",",
+        "evil,../../etc," + Url("/g/com.t.a/icon.png") + ",TRUE,,,1,1," + Url("/v/good.mp4") + ",",
     });
     Start();
     ASSERT_TRUE(Until([&] { return Hits("/v/big.mp4") == 1 && manager->RequestsInFlight() == 0; }));
