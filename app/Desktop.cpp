@@ -83,8 +83,9 @@ int RunDesktop(Engine& e, const DesktopOptions& o) {
 
     if (!o.script.empty()) {
         const std::filesystem::path dir = o.screenshots.empty() ? std::filesystem::path("screenshots") : o.screenshots;
-        runner.emplace(e, std::move(script),
-                       [&front, dir](const std::string& name) { return front.SaveScreenshot(dir / (name + ".png")); });
+        runner.emplace(e, std::move(script), [&front, dir](const std::string& name, int w, int h) {
+            return front.SaveScreenshot(dir / (name + ".png"), w, h);
+        });
     }
 
     auto op = e.scenes().LoadSceneAsync("Loading");

@@ -11,6 +11,8 @@
 #include "gameplay/GamePlayPanelController.h"
 #include "gameplay/LevelController.h"
 #include "gameplay/PlayerController.h"
+#include "gameplay/StrokeFeedback.h"
+#include "gameplay/WinMoment.h"
 #include "platform/assets/Assets.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioClip.h"
@@ -236,13 +238,15 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     auto* handSprite = hand->AddComponent<SpriteRenderer>();
     handSprite->spritePath = Str(sprites, "tutorialHand");
     handSprite->sprite = assets.LoadTexture(handSprite->spritePath);
-    handSprite->size = layout.SizeOf("TutorialHand", {1.1f, 1.1f});
+    handSprite->size = layout.SizeOf("TutorialHand", {2.2f, 2.2f});
     handSprite->sortingOrder = layout.IntOf("TutorialHand", "sortingOrder", 10);
     hand->SetActive(false);
 
     GameObject* fxObj = roots.Make("WinEffect");
     auto* fx = fxObj->AddComponent<ParticleSystem>();
     fx->LoadSettings(SettingsReader(At(s, "winEffect"), nullptr, &e.log()));
+    // Where the burst starts, world units (the picture's centre by default).
+    fxObj->transform().SetLocalPosition(SettingsReader(At(s, "winEffect"), nullptr, &e.log()).Vector("position", {}));
 
     // Managers.
     auto* gm = roots.Make("GameManager")->AddComponent<GameManager>();
@@ -257,6 +261,31 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     line->useWorldSpace = true;
     line->sortingOrder = layout.IntOf(linePath, "sortingOrder", 20);
     player->line = line;
+    // A refused stroke lingers in a line of its own, just under the next stroke.
+    GameObject* refusedObj = e.CreateObject("RefusedLine", playerObj);
+    auto* refused = refusedObj->AddComponent<LineRenderer>();
+    refused->width = layout.FloatOf(SceneLayout::PathOf(refusedObj), "width", line->width);
+    refused->useWorldSpace = true;
+    refused->sortingOrder = layout.IntOf(SceneLayout::PathOf(refusedObj), "sortingOrder", 19);
+    auto* feedback = playerObj->AddComponent<StrokeFeedback>();
+    feedback->LoadSettings(SettingsReader(At(s, "strokeFeedback"), nullptr, &e.log()));
+    feedback->line = refused;
+    player->strokeFeedback = feedback;
+
+    // The win moment: the part drawing itself in, with sparkles at the pen.
+    GameObject* momentObj = roots.Make("WinMoment");
+    auto* moment = momentObj->AddComponent<WinMoment>();
+    moment->LoadSettings(SettingsReader(At(s, "winMoment"), nullptr, &e.log()));
+    GameObject* drawObj = e.CreateObject("DrawLine", momentObj);
+    auto* drawLine = drawObj->AddComponent<LineRenderer>();
+    drawLine->color = layout.ColorOf(SceneLayout::PathOf(drawObj), "ink");
+    drawLine->useWorldSpace = true;
+    moment->drawLine = drawLine;
+    auto* sparkle = e.CreateObject("Sparkle", momentObj)->AddComponent<ParticleSystem>();
+    sparkle->LoadSettings(SettingsReader(At(s, "sparkle"), nullptr, &e.log()));
+    moment->sparkle = sparkle;
+    moment->finale = fx;
+    gm->winMoment = moment;
     GameObject* soundObj = roots.Make("SoundManager");
     auto* sound = soundObj->AddComponent<SoundManager>();
     BuildSound(e, assets, At(s, "sound"), soundObj, sound);
@@ -270,18 +299,25 @@ void BuildGame(Engine& e, const SceneSettings& all) {
 
     GameObject* panelObj = ui.Stretch("GamePlayPanel", canvas);
     auto* panel = panelObj->AddComponent<GamePlayPanelController>();
+    // Top bar: 104 px buttons (a 96 px disc) 24 px from the edges; the label is centred in the
+    // room between the gear and the right-hand pair, so "LEVEL 165" keeps clear of both.
     panel->curLevelText = ui.AddText(
-        ui.Node("LevelText", panelObj, {.anchor = {0.5f, 1}, .pos = {0, -75}, .size = {300, 90}}), "LEVEL 1", 48);
+        ui.Node("LevelText", panelObj, {.anchor = {0.5f, 1}, .pos = {-56, -75}, .size = {340, 90}}), "LEVEL 1", 52);
 
     // Settings menu, top left; its option buttons drop straight down below it.
-    GameObject* settingObj = ui.Node("SettingButton", panelObj, {.anchor = {0, 1}, .pos = {72, -75}, .size = {96, 96}});
+    GameObject* settingObj =
+        ui.Node("SettingButton", panelObj, {.anchor = {0, 1}, .pos = {76, -75}, .size = {104, 104}});
     ui.AddImage(settingObj, Str(sprites, "settingButton"));
     auto* menu = settingObj->AddComponent<SettingButtonController>();
     ui.AddButton(settingObj, [menu] { menu->OnSettingClick(true); });
-    GameObject* buttonsParent = ui.Node("ButtonsParent", settingObj, {.size = {96, 96}});
+    GameObject* buttonsParent = ui.Node("ButtonsParent", settingObj, {.size = {104, 104}});
     const json& menuS = At(s, "settingMenu");
+    // The column's own card under the buttons sets it apart from the picture it drops over.
+    Image* tray =
+        ui.AddImage(ui.Node("Tray", buttonsParent, {.pos = {0, -278}, .size = {120, 360}}), Str(sprites, "menuTray"));
+    tray->color.a = 0;  // the menu fades it in and out
     auto option = [&](const char* name, const char* spritesKey, std::function<void()> click) {
-        GameObject* b = ui.Node(name, buttonsParent, {.size = {96, 96}});
+        GameObject* b = ui.Node(name, buttonsParent, {.size = {104, 104}});
         std::vector<TextureRef> list = Sprites(assets, At(menuS, spritesKey));
         Image* img = ui.AddImage(b, "");
         if (!list.empty()) img->sprite = list.front();
@@ -292,6 +328,7 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     auto [sfxImg, sfxSprites] = option("SFXButton", "SFXButtonSprites", [menu] { menu->OnSFXClick(); });
     auto [musImg, musSprites] = option("MusicButton", "MusicButtonSprites", [menu] { menu->OnMusicClick(); });
     menu->buttonsParent = buttonsParent;
+    menu->tray = tray;
     menu->VibrateButtonImg = vibImg;
     menu->SFXButtonImg = sfxImg;
     menu->MusicButtonImg = musImg;
@@ -305,23 +342,40 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     panel->settingButton = menu;
 
     // Hint and settings popup buttons, top right.
-    GameObject* hintObj = ui.Node("HintButton", panelObj, {.anchor = {1, 1}, .pos = {-72, -75}, .size = {96, 96}});
+    GameObject* hintObj = ui.Node("HintButton", panelObj, {.anchor = {1, 1}, .pos = {-76, -75}, .size = {104, 104}});
     panel->hintButton = hintObj->AddComponent<CanvasGroup>();
     ui.AddImage(hintObj, Str(sprites, "hintButton"));
     ui.AddButton(hintObj, [panel] { panel->OnHintButtonClick(true); });
     GameObject* popupBtn =
-        ui.Node("SettingPopupButton", panelObj, {.anchor = {1, 1}, .pos = {-176, -75}, .size = {96, 96}});
+        ui.Node("SettingPopupButton", panelObj, {.anchor = {1, 1}, .pos = {-188, -75}, .size = {104, 104}});
     ui.AddImage(popupBtn, Str(sprites, "popupButton"));
     ui.AddButton(popupBtn, [panel] { panel->OnSettingButtonClick(); });
 
-    // Win group: check mark over the picture, next button at the bottom above the banner space.
+    const json& texts = At(s, "texts");
+
+    // Win group: the check mark lands in the top bar where the hint button fades out, never on
+    // the picture; the next button at the bottom above the banner space.
     GameObject* winGroup = ui.Stretch("WinGroup", panelObj);
-    GameObject* check = ui.Node("WinCheck", winGroup, {.size = {260, 260}});
+    GameObject* check = ui.Node("WinCheck", winGroup, {.anchor = {1, 1}, .pos = {-76, -75}, .size = {124, 124}});
     panel->winCheck = ui.AddImage(check, Str(sprites, "winCheck"));
     panel->winCheck->raycastTarget = false;
     GameObject* next = ui.Node("NextButton", winGroup, {.anchor = {0.5f, 0}, .pos = {0, 170}, .size = {300, 110}});
     panel->nextButton = ui.AddImage(next, Str(sprites, "nextButton"));
     ui.AddButton(next, [panel] { panel->OnNextButtonClick(); });
+    // After the last level: the "all levels done" card, shown when the win moment ends.
+    GameObject* ending = ui.Node("EndingCard", winGroup, {.pos = {0, 40}, .size = {560, 560}});
+    ui.AddImage(ending, Str(sprites, "popupBox"))->raycastTarget = false;
+    ui.AddImage(ui.Node("Trophy", ending, {.anchor = {0.5f, 1}, .pos = {0, -150}, .size = {220, 220}}),
+                Str(sprites, "trophy"))
+        ->raycastTarget = false;
+    ui.AddText(ui.Node("Title", ending, {.anchor = {0.5f, 1}, .pos = {0, -300}, .size = {520, 70}}),
+               Str(texts, "endingTitle", "ALL DONE!"), 56);
+    ui.AddText(ui.Node("Body", ending, {.anchor = {0.5f, 1}, .pos = {0, -370}, .size = {520, 50}}),
+               Str(texts, "endingBody"), 32);
+    ui.AddText(ui.Node("Again", ending, {.anchor = {0.5f, 1}, .pos = {0, -430}, .size = {520, 50}}),
+               Str(texts, "endingAgain"), 32);
+    ending->SetActive(false);
+    moment->endingCard = ending;
     winGroup->SetActive(false);
     panel->winGroup = winGroup;
 
@@ -332,12 +386,10 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     panel->LevelChangeEffect->color.a = 0;
     cover->SetActive(false);
 
-    const json& texts = At(s, "texts");
-
     // Settings popup.
     GameObject* popupObj = ui.Stretch("SettingPopup", canvas);
     auto* popup = popupObj->AddComponent<SettingPopupController>();
-    ui.AddImage(ui.Stretch("Backdrop", popupObj), "", "backdrop");
+    ui.AddImage(ui.Stretch("Backdrop", popupObj), "", "backdrop")->fillsWindow = true;
     GameObject* box = ui.Node("Box", popupObj, {.size = {440, 420}});
     ui.AddImage(box, Str(sprites, "popupBox"));
     ui.AddText(ui.Node("Title", box, {.anchor = {0.5f, 1}, .pos = {0, -50}, .size = {400, 60}}),
@@ -349,9 +401,9 @@ void BuildGame(Engine& e, const SceneSettings& all) {
                    label, 32, "ink", rowKey + "Label")
             ->align = Text::Align::Left;
         GameObject* sw =
-            ui.Node("Switch", row, {.anchor = {1, 0.5f}, .pos = {-60, 0}, .size = {110, 64}}, rowKey + "Switch");
+            ui.Node("Switch", row, {.anchor = {1, 0.5f}, .pos = {-76, 0}, .size = {144, 78}}, rowKey + "Switch");
         ui.AddImage(sw, Str(sprites, "toggleOff"), "white", rowKey + "Switch");
-        GameObject* knob = ui.Node("On", sw, {.size = {110, 64}}, rowKey + "Switch/On");
+        GameObject* knob = ui.Node("On", sw, {.size = {144, 78}}, rowKey + "Switch/On");
         ui.AddImage(knob, Str(sprites, "toggleOn"), "white", rowKey + "Switch/On")->raycastTarget = false;
         auto* t = sw->AddComponent<Toggle>();
         t->graphic = knob;
@@ -365,7 +417,7 @@ void BuildGame(Engine& e, const SceneSettings& all) {
         toggleRow("SFX", Str(texts, "effects", "Effects"), -220, [popup](bool on) { popup->OnSFXToggle(on); });
     popup->musicToggle =
         toggleRow("Music", Str(texts, "music", "Music"), -310, [popup](bool on) { popup->OnMusicToggle(on); });
-    GameObject* close = ui.Node("CloseButton", box, {.anchor = {1, 1}, .pos = {-20, -20}, .size = {72, 72}});
+    GameObject* close = ui.Node("CloseButton", box, {.anchor = {1, 1}, .pos = {-20, -20}, .size = {80, 80}});
     ui.AddImage(close, Str(sprites, "close"));
     ui.AddButton(close, [popup] { popup->OnCloseButtonClick(); });
     popup->box = box;
@@ -374,7 +426,7 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     // Rate prompt.
     GameObject* rateObj = ui.Stretch("RatePopup", canvas);
     auto* rate = rateObj->AddComponent<RatePopupController>();
-    ui.AddImage(ui.Stretch("Backdrop", rateObj), "", "backdrop");
+    ui.AddImage(ui.Stretch("Backdrop", rateObj), "", "backdrop")->fillsWindow = true;
     GameObject* rbox = ui.Node("Box", rateObj, {.size = {560, 560}});
     ui.AddImage(rbox, Str(sprites, "popupBox"));
     ui.AddText(ui.Node("Title", rbox, {.anchor = {0.5f, 1}, .pos = {0, -70}, .size = {520, 60}}),
@@ -383,7 +435,7 @@ void BuildGame(Engine& e, const SceneSettings& all) {
                Str(texts, "rateBody"), 32);
     auto rateButton = [&](const char* name, const std::string& label, float y, const char* color,
                           std::function<void()> click) {
-        GameObject* b = ui.Node(name, rbox, {.anchor = {0.5f, 1}, .pos = {0, y}, .size = {360, 96}});
+        GameObject* b = ui.Node(name, rbox, {.anchor = {0.5f, 1}, .pos = {0, y}, .size = {360, 104}});
         ui.AddImage(b, Str(sprites, "button"), color);
         const std::string labelKey = "Canvas/RatePopup/Box/Button/Label";
         ui.AddText(ui.Node("Label", b, {.size = {340, 80}}, labelKey), label, 40, "white", labelKey);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GamePlayPanelController.h"
 #include "gameplay/LevelController.h"
@@ -35,7 +36,7 @@ std::optional<Syntax> Lookup(const std::string& name) {
         {"down", {Op::Down, 2, 3, false}},   {"move", {Op::Move, 2, 3, false}},     {"up", {Op::Up, 0, 3, false}},
         {"tap", {Op::Tap, 2, 2, false}},     {"press", {Op::Press, 0, 0, true}},    {"drag", {Op::Drag, 4, 5, false}},
         {"trace", {Op::Trace, 0, 2, false}}, {"back", {Op::Back, 0, 0, false}},     {"focus", {Op::Focus, 0, 0, true}},
-        {"shot", {Op::Shot, 0, 0, true}},    {"quit", {Op::Quit, 0, 0, false}},
+        {"shot", {Op::Shot, 0, 2, true}},    {"level", {Op::Level, 1, 1, false}},   {"quit", {Op::Quit, 0, 0, false}},
     };
     for (const auto& [n, s] : table)
         if (name == n) return s;
@@ -96,6 +97,9 @@ std::optional<Script> Script::Parse(const std::string& text, std::string* error)
             }
             if (c.op == ScriptCommand::Op::Focus && c.word != "on" && c.word != "off")
                 return fail("focus takes on or off");
+            if (c.op == ScriptCommand::Op::Level &&
+                (c.numbers[0] < 1 || c.numbers[0] > keys::LevelCount || c.numbers[0] != std::floor(c.numbers[0])))
+                return fail("a level is a whole number from 1 to " + std::to_string(keys::LevelCount));
             if (c.op == ScriptCommand::Op::Shot && !ValidShotName(c.word))
                 return fail("a shot name has letters, digits, '-' and '_' only");
         }
@@ -110,6 +114,10 @@ std::optional<Script> Script::Parse(const std::string& text, std::string* error)
             return fail("'" + w[0] + "' takes " + std::to_string(syntax->minNumbers) + " to " +
                         std::to_string(syntax->maxNumbers) + " numbers");
         if (c.op == ScriptCommand::Op::Up && count != 0 && count < 2) return fail("'up' takes no position or X Y");
+        if (c.op == ScriptCommand::Op::Shot &&
+            (count == 1 || std::any_of(c.numbers.begin(), c.numbers.end(),
+                                       [](float v) { return v < 16 || v > 4096 || v != std::floor(v); })))
+            return fail("a shot's window size is two whole numbers from 16 to 4096");
         const bool fingered = c.op == ScriptCommand::Op::Down || c.op == ScriptCommand::Op::Move ||
                               (c.op == ScriptCommand::Op::Up && count == 3);
         if (fingered && count == 3 &&
@@ -285,13 +293,20 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
         case Op::Shot:
             if (!shot_) {
                 engine_.log().Info(where + "no screen to capture; shot '" + c.word + "' skipped");
-            } else if (shot_(c.word)) {
+            } else if (shot_(c.word, static_cast<int>(at(0, 0)), static_cast<int>(at(1, 0)))) {
                 ++shots_;
             } else {
                 engine_.log().Error(where + "shot '" + c.word + "' was not saved");
                 ++failures_;
             }
             return false;
+        case Op::Level:
+            // A jump for scripted runs, as a control bound to CreateLevel would make it.
+            if (GameManager::Ins)
+                GameManager::Ins->CreateLevel(static_cast<int>(v[0]));
+            else
+                engine_.log().Error(where + "no game to jump in");
+            return true;
         case Op::Quit:
             queue_.clear();
             done_ = true;

@@ -39,7 +39,7 @@ class Engine;
 }
 
 struct ScriptCommand {
-    enum class Op { Wait, Frames, Until, Down, Move, Up, Tap, Press, Drag, Trace, Back, Focus, Shot, Quit } op;
+    enum class Op { Wait, Frames, Until, Down, Move, Up, Tap, Press, Drag, Trace, Back, Focus, Shot, Level, Quit } op;
     std::vector<float> numbers;  // in the order they appear
     std::string word;            // until's condition, press's path, shot's name, focus's on/off
     std::string path;            // until's object path
@@ -57,7 +57,8 @@ struct Script {
 class ScriptRunner {
 public:
     // Saves a screenshot of what is shown now; returns whether it was saved.
-    using ShotFn = std::function<bool(const std::string& name)>;
+    // `width` x `height`: the window's output size to capture at (0 x 0: the design size).
+    using ShotFn = std::function<bool(const std::string& name, int width, int height)>;
 
     // `shot` may be empty (headless): shots are then logged and skipped.
     ScriptRunner(platform::Engine& engine, Script script, ShotFn shot);

@@ -10,6 +10,7 @@
 #include "gameplay/LevelController.h"
 #include "gameplay/LevelSequence.h"
 #include "gameplay/PlayerController.h"
+#include "gameplay/WinMoment.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Settings.h"
@@ -43,6 +44,7 @@ void GameManager::OnDestroy() {
 void GameManager::LoadSettings(const SettingsReader& s) {
     s.ObjectRef("levelParent", levelParent);
     s.ComponentRef("WinEffect", WinEffect);
+    s.ComponentRef("winMoment", winMoment);
     s.ObjectRef("tutorialHand", tutorialHand);
 }
 
@@ -54,6 +56,11 @@ Routine GameManager::WaitLoadData() {
     co_await WaitUntil([] { return DymamicDataManager::Ins != nullptr; });
     co_await WaitUntil([] { return DymamicDataManager::Ins->IsDataLoaded; });
     CreateLevel(DymamicDataManager::Ins->curLevel);
+}
+
+Routine GameManager::DelayShowRate() {
+    co_await WaitSeconds(winMoment ? winMoment->Length() : 0.0);
+    if (CanvasManager::Ins && CanvasManager::Ins->ratePopup) CanvasManager::Ins->ratePopup->Show();
 }
 
 void GameManager::ParkTutorialHand() {
@@ -77,6 +84,7 @@ void GameManager::CreateLevel(int level) {
     engine().log().Info("level = " + levelName);
 
     auto& assets = engine().Service<Assets>();
+    if (WinMoment* moment = winMoment.Get()) moment->Stop();
     if (LevelController* old = curLevel.Get()) {
         ParkTutorialHand();
         engine().Destroy(&old->gameObject());
@@ -142,7 +150,10 @@ void GameManager::OnWin() {
     if (numLevelPlay >= 4) {
         numLevelPlay = 0;
         numShowRate += 1;
-        CanvasManager::Ins->ratePopup->Show();
+        if (winMoment)
+            StartRoutine(DelayShowRate());
+        else
+            CanvasManager::Ins->ratePopup->Show();
     }
     if (tutorialTween) {
         tutorialTween.Kill();
@@ -155,6 +166,7 @@ void GameManager::OnWin() {
     SoundManager::Ins->PlayAudioClip(2, false);
     PlayerController::Ins->IsPlaying = false;
     curLevel->OnWin();
+    if (WinMoment* moment = winMoment.Get()) moment->Play(*curLevel, curLevelNum == keys::LevelCount);
     DymamicDataManager::Ins->OnLevelComplete(curLevelNum);
     // The next level is created mid-fade; read its pictures now, off the main thread.
     engine().Service<Assets>().PrefetchPrefab(LevelSequence::ResourcePath(LevelSequence::Next(curLevelNum)));

@@ -1,8 +1,8 @@
 #pragma once
 // The spine of a level: waits for the stored progress, creates levels, judges a finished
 // stroke by its length, and on a win drives the solved view, stored progress, win panel,
-// sound, particles and rate prompt. Owns the hint, the tutorial hand of level 1, the per-level
-// draw counters and the vibration setting.
+// sound, particles, the win moment and the rate prompt (opened when the moment is over). Owns the hint, the tutorial
+// hand of level 1, the per-level draw counters and the vibration setting.
 #include <string>
 
 #include "gameplay/StrokeJudgement.h"
@@ -10,6 +10,7 @@
 #include "platform/core/Tween.h"
 
 class LevelController;
+class WinMoment;
 namespace platform {
 class ParticleSystem;
 }
@@ -23,6 +24,7 @@ public:
     int curLevelNum = 1;
     platform::Handle<platform::GameObject> levelParent;
     platform::Handle<platform::ParticleSystem> WinEffect;
+    platform::Handle<WinMoment> winMoment;  // may be empty: the rate prompt then opens with the win
     platform::Handle<platform::GameObject> tutorialHand;
     platform::TweenHandle tutorialTween;  // empty whenever no tutorial runs
     double StartLevelTime = 0;            // game clock at level creation, seconds
@@ -54,6 +56,9 @@ public:
     void GoTo6x();
 
     platform::Routine WaitLoadData();
+    // Opens the rate prompt once the win moment is over, so it never covers the solved picture
+    // before the player has seen it.
+    platform::Routine DelayShowRate();
 
     void Awake() override;
     void OnEnable() override;

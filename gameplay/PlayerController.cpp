@@ -1,6 +1,7 @@
 #include "gameplay/PlayerController.h"
 
 #include "gameplay/GameManager.h"
+#include "gameplay/StrokeFeedback.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Settings.h"
 #include "platform/input/Input.h"
@@ -20,7 +21,10 @@ void PlayerController::OnDestroy() {
     if (Ins == this) Ins = nullptr;
 }
 
-void PlayerController::LoadSettings(const SettingsReader& s) { s.ComponentRef("line", line); }
+void PlayerController::LoadSettings(const SettingsReader& s) {
+    s.ComponentRef("line", line);
+    s.ComponentRef("strokeFeedback", strokeFeedback);
+}
 
 void PlayerController::Start() { raycastMask = engine().layers().GetMask({"DrawCollider"}); }
 
@@ -31,6 +35,7 @@ void PlayerController::OnNewLevel() {
     lineLong = 0;
     IsPlaying = true;
     IsWin = false;
+    if (strokeFeedback) strokeFeedback->Clear();
 }
 
 bool PlayerController::OnTarget(Vec3 p) {
@@ -60,6 +65,7 @@ void PlayerController::Update() {
             if (engine().Service<EventSystem>().IsPointerOverGameObject(touch.fingerId)) return;
             GameManager::Ins->PlusDrawTime();
             IsTouched = true;
+            if (strokeFeedback) strokeFeedback->Clear();
             const Vec3 p = ToWorld(touch.position);
             GameManager::Ins->HideTutorialHand();
             ln->SetPositionCount(2);
@@ -82,8 +88,12 @@ void PlayerController::Update() {
         }
         case TouchPhase::Ended: {
             if (!IsTouched) return;
+            std::vector<Vec3> drawn = ln->Positions();
             EndStroke(*ln);
-            GameManager::Ins->OnStrokeEnd(IsClear && !IsWin, lineLong);
+            const StrokeVerdict verdict = GameManager::Ins->OnStrokeEnd(IsClear && !IsWin, lineLong);
+            if (verdict != StrokeVerdict::Win && strokeFeedback)
+                strokeFeedback->Show(drawn,
+                                     StrokeJudgement::Almost(verdict) ? StrokeMiss::Almost : StrokeMiss::Refused);
             lineLong = 0;
             IsClear = false;
             break;

@@ -8,7 +8,8 @@
 //   began, over interface |     -     | nothing (the touch never starts a stroke)
 //   began                 |  -> set   | count, hide hand, line = 2 copies of the point
 //   moved                 |    set    | draw sound; append when moved >= 0.00001 units
-//   ended                 |  -> clear | line erased; judged (GameManager::OnStrokeEnd)
+//   ended                 |  -> clear | line erased; judged (GameManager::OnStrokeEnd); a
+//                         |           | stroke that did not win lingers in StrokeFeedback
 //   canceled              |  -> clear | line erased, stroke dropped without feedback
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -16,6 +17,7 @@
 namespace platform {
 class LineRenderer;
 }
+class StrokeFeedback;
 
 class PlayerController : public platform::Component {
 public:
@@ -23,6 +25,7 @@ public:
 
     bool IsClear = false;  // every point so far lies on the target
     platform::Handle<platform::LineRenderer> line;
+    platform::Handle<StrokeFeedback> strokeFeedback;  // may be empty: a refused stroke then just vanishes
     bool IsTouched = false;
     int raycastMask = 0;
     float lineLong = 0;  // world units

@@ -8,6 +8,10 @@
 
 using namespace platform;
 
+void LoadingManager::Awake() {
+    if (loadingBar) loadingBar->fillAmount = 0;
+}
+
 void LoadingManager::Start() {
     engine().SetTargetFrameRate(60);
     if (loadingBar) loadingBar->fillAmount = 0;

@@ -11,6 +11,8 @@ class LoadingManager : public platform::Component {
 public:
     platform::Handle<platform::Image> loadingBar;
 
+    // The bar is empty from the very first frame drawn, before Start runs.
+    void Awake() override;
     void Start() override;
     platform::Routine Loading();
 };

@@ -18,6 +18,7 @@ struct Move {
 constexpr Move kVibrate{-174, 0.312f, 0.174f};
 constexpr Move kSFX{-278, 0.208f, 0.278f};
 constexpr Move kMusic{-382, 0.104f, 0.382f};
+constexpr float kTrayFade = 0.3f;  // seconds; shorter than either move
 }  // namespace
 
 void SettingButtonController::SetIcon(Image* img, const std::vector<TextureRef>& sprites, bool on) {
@@ -55,6 +56,8 @@ void SettingButtonController::OnSettingClick(bool IsButtonClick) {
     if (IsOut) {
         for (auto [rt, m] : {std::pair{vib, kVibrate}, {sfx, kSFX}, {mus, kMusic}})
             if (rt) seq.Insert(0, DoAnchorPos(*rt, {0, 0}, m.duration).SetEase(UnDropIcon));
+        // The card fades within the buttons' own time, so it never lengthens the sequence.
+        if (Image* t = tray.Get()) seq.Insert(0, DoFade(*t, 0.f, kTrayFade));
         seq.OnComplete([self] {
             if (!self) return;
             if (self->buttonsParent) self->buttonsParent->SetActive(false);
@@ -67,6 +70,10 @@ void SettingButtonController::OnSettingClick(bool IsButtonClick) {
         if (buttonsParent) buttonsParent->SetActive(true);
         for (auto [rt, m] : {std::pair{vib, kVibrate}, {sfx, kSFX}, {mus, kMusic}})
             if (rt) seq.Insert(m.openStart, DoAnchorPos(*rt, {0, m.openY}, m.duration).SetEase(dropIcon));
+        if (Image* t = tray.Get()) {
+            t->color.a = 0;
+            seq.Insert(0, DoFade(*t, 1.f, kTrayFade));
+        }
         seq.OnComplete([self] {
             if (!self) return;
             if (self->buttonsParent) self->buttonsParent->SetActive(true);

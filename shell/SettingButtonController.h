@@ -21,6 +21,7 @@ class Image;
 class SettingButtonController : public platform::Component {
 public:
     platform::Handle<platform::GameObject> buttonsParent;
+    platform::Handle<platform::Image> tray;  // may be empty: the card under the option buttons
     platform::Handle<platform::Image> SFXButtonImg;
     platform::Handle<platform::Image> MusicButtonImg;
     platform::Handle<platform::Image> VibrateButtonImg;

@@ -32,6 +32,7 @@ void Image::LoadSettings(const SettingsReader& s) {
     type = ui_detail::ReadEnum(s, "type", kTypeNames, type, Type::Simple, log);
     fillMethod = ui_detail::ReadEnum(s, "fillMethod", kFillNames, fillMethod, FillMethod::Horizontal, log);
     fillAmount = s.Float("fillAmount", fillAmount);
+    fillsWindow = s.Bool("fillsWindow", fillsWindow);
 }
 
 void Image::SaveSettings(SettingsWriter& w) const {
@@ -40,6 +41,7 @@ void Image::SaveSettings(SettingsWriter& w) const {
     w.Set("type", kTypeNames[static_cast<int>(type)]);
     w.Set("fillMethod", kFillNames[static_cast<int>(fillMethod)]);
     w.Set("fillAmount", static_cast<float>(fillAmount));
+    if (fillsWindow) w.Set("fillsWindow", true);
 }
 
 }  // namespace platform

@@ -37,13 +37,16 @@ public:
     enum class Type { Simple, Filled } type = Type::Simple;
     enum class FillMethod { Horizontal, Vertical, Radial360 } fillMethod = FillMethod::Horizontal;
     Clamped01 fillAmount = 1;  // clamped 0..1; used when type is Filled
+    // Drawn over the whole window, letterbox bars included, instead of its rectangle (a
+    // popup's backdrop). Only how it is drawn changes: it is hit in its rectangle as before.
+    bool fillsWindow = false;
 
     // Sets the RectTransform's sizeDelta to the sprite's pixel size. Without a sprite or a
     // RectTransform: a logged warning and nothing changes.
     void SetNativeSize();
 
     // Settings: "sprite" (path), "type" ("Simple", "Filled"), "fillMethod" ("Horizontal",
-    // "Vertical", "Radial360"), "fillAmount", and the graphic's.
+    // "Vertical", "Radial360"), "fillAmount", "fillsWindow", and the graphic's.
     void LoadSettings(const SettingsReader& s) override;
     void SaveSettings(SettingsWriter& w) const override;
 };

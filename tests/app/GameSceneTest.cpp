@@ -11,6 +11,7 @@
 #include "gameplay/GamePlayPanelController.h"
 #include "gameplay/LevelController.h"
 #include "gameplay/PlayerController.h"
+#include "gameplay/WinMoment.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/backends/sqlite/SqliteStore.h"
 #include "platform/render/LineRenderer.h"
@@ -291,6 +292,9 @@ TEST(RatePrompt, OpensAtFourthAndEighthWinOnly) {
         f.d.Step();
         f.Stroke(-1, 1);
         ASSERT_TRUE(PlayerController::Ins->IsWin);
+        // The prompt waits until the win moment is over, so the solved picture is seen first.
+        EXPECT_FALSE(rate->gameObject().ActiveSelf());
+        f.d.StepSeconds(GameManager::Ins->winMoment->Length() + 0.02);
         if (rate->gameObject().ActiveSelf()) {
             shownAt.push_back(win);
             f.d.StepSeconds(0.35);

@@ -90,12 +90,15 @@ struct ImageCase {
     const char* name;
     int width, height;
 };
+// The round buttons are 104 px for a 96 px disc; the popup's close button and switches show
+// at 1.3, so 80 and 78 px there are past 96 on screen.
 const ImageCase kImages[] = {
-    {"UI/gear", 96, 96},        {"UI/hint", 96, 96},      {"UI/sliders", 96, 96},   {"UI/sfx_on", 96, 96},
-    {"UI/sfx_off", 96, 96},     {"UI/music_on", 96, 96},  {"UI/music_off", 96, 96}, {"UI/vibrate_on", 96, 96},
-    {"UI/vibrate_off", 96, 96}, {"UI/check", 260, 260},   {"UI/next", 300, 110},    {"UI/hand", 128, 128},
-    {"UI/box", 560, 560},       {"UI/pill", 360, 96},     {"UI/close", 72, 72},     {"UI/toggle_on", 110, 64},
-    {"UI/toggle_off", 110, 64}, {"UI/bar_back", 480, 36}, {"UI/bar_fill", 480, 36}, {"UI/icon", 256, 256},
+    {"UI/gear", 104, 104},        {"UI/hint", 104, 104},     {"UI/sliders", 104, 104},   {"UI/sfx_on", 104, 104},
+    {"UI/sfx_off", 104, 104},     {"UI/music_on", 104, 104}, {"UI/music_off", 104, 104}, {"UI/vibrate_on", 104, 104},
+    {"UI/vibrate_off", 104, 104}, {"UI/check", 124, 124},    {"UI/next", 300, 110},      {"UI/hand", 256, 256},
+    {"UI/box", 560, 560},         {"UI/pill", 360, 104},     {"UI/close", 80, 80},       {"UI/toggle_on", 144, 78},
+    {"UI/toggle_off", 144, 78},   {"UI/bar_back", 480, 36},  {"UI/bar_fill", 480, 36},   {"UI/icon", 256, 256},
+    {"UI/tray", 120, 360},        {"UI/trophy", 220, 220},
 };
 
 TEST(ArtImages, EveryImageExistsWithItsSizeAndVisiblePixels) {
@@ -122,7 +125,8 @@ TEST(ArtImages, OffSettingsAreCrossedInCoralAndOnSettingsAreNot) {
         EXPECT_GT(CountColour(off, kCoral), 100);
         // Both show the ink icon on a white disc.
         EXPECT_GT(CountColour(on, kInk), 100);
-        EXPECT_TRUE(Near(on.At(48, 10), kWhite));
+        EXPECT_TRUE(Near(on.At(52, 6), kWhite)) << "the disc reaches 96 px across";
+        EXPECT_TRUE(Near(on.At(8, 49), kWhite));
     }
     const Image hint = Load("UI/hint");
     EXPECT_GT(CountColour(hint, kCoral), 100) << "the video badge";
@@ -131,23 +135,35 @@ TEST(ArtImages, OffSettingsAreCrossedInCoralAndOnSettingsAreNot) {
 TEST(ArtImages, HandFingertipIsAtTheCentre) {
     const Image hand = Load("UI/hand");
     ASSERT_TRUE(hand.ok);
-    EXPECT_EQ(hand.Alpha(64, 64), 255);
-    EXPECT_TRUE(Near(hand.At(64, 64), kWhite)) << "the centre is on the finger, not its outline";
+    EXPECT_EQ(hand.Alpha(128, 128), 255);
+    EXPECT_TRUE(Near(hand.At(128, 128), kWhite)) << "the centre is on the finger, not its outline";
     // Nothing above the fingertip or to its upper left: the tip is the hand's top.
-    for (int y = 0; y < 54; ++y)
-        for (int x = 0; x < 128; ++x) ASSERT_EQ(hand.Alpha(x, y), 0) << x << "," << y;
+    for (int y = 0; y < 108; ++y)
+        for (int x = 0; x < 256; ++x) ASSERT_EQ(hand.Alpha(x, y), 0) << x << "," << y;
+    // Twice the old size: the hand reaches well past a fingertip's width below its tip.
+    int rows = 0;
+    for (int y = 128; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            if (hand.Alpha(x, y) == 255) {
+                ++rows;
+                break;
+            }
+    EXPECT_GT(rows, 90);
 }
 
 TEST(ArtImages, ToggleOnHidesTheOffImageBeneathIt) {
     const Image on = Load("UI/toggle_on"), off = Load("UI/toggle_off");
     ASSERT_TRUE(on.ok && off.ok);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 110; ++x) ASSERT_GE(on.Alpha(x, y) + 2, off.Alpha(x, y)) << x << "," << y;
+    for (int y = 0; y < 78; ++y)
+        for (int x = 0; x < 144; ++x) ASSERT_GE(on.Alpha(x, y) + 2, off.Alpha(x, y)) << x << "," << y;
     // Knob left when off, right when on; the on track is teal.
-    EXPECT_TRUE(Near(off.At(29, 31), kWhite));
-    EXPECT_TRUE(Near(on.At(81, 31), kWhite));
-    EXPECT_TRUE(Near(on.At(29, 31), kTeal));
-    EXPECT_FALSE(Near(off.At(81, 31), kWhite));
+    EXPECT_TRUE(Near(off.At(40, 38), kWhite));
+    EXPECT_TRUE(Near(on.At(104, 38), kWhite));
+    EXPECT_TRUE(Near(on.At(40, 38), kTeal));
+    EXPECT_FALSE(Near(off.At(104, 38), kWhite));
+    // The track is 74 px tall: 96 on screen in the popup.
+    EXPECT_EQ(on.Alpha(72, 2), 255);
+    EXPECT_EQ(on.Alpha(72, 74), 255);
 }
 
 TEST(ArtImages, StretchedPartsKeepSmallCornersAndTheirColours) {
@@ -161,10 +177,13 @@ TEST(ArtImages, StretchedPartsKeepSmallCornersAndTheirColours) {
     EXPECT_TRUE(Near(fill.At(240, 26), kTeal));
     EXPECT_EQ(back.Alpha(240, 18), 255);
     EXPECT_FALSE(Near(back.At(240, 26), kTeal));
-    EXPECT_GT(CountColour(Load("UI/check"), kGreen), 10000);
+    EXPECT_GT(CountColour(Load("UI/check"), kGreen), 5000);
     EXPECT_GT(CountColour(Load("UI/next"), kGreen), 10000);
     const Image close = Load("UI/close");
-    EXPECT_TRUE(Near(close.At(36, 33), kWhite)) << "the x crosses the disc centre";
+    EXPECT_TRUE(Near(close.At(40, 37), kWhite)) << "the x crosses the disc centre";
+    const Image pill = Load("UI/pill");
+    EXPECT_EQ(pill.Alpha(180, 3), 255);
+    EXPECT_EQ(pill.Alpha(180, 99), 255) << "the pill is 96 px tall or more";
 }
 
 // ---- sounds ----

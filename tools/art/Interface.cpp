@@ -12,7 +12,9 @@ namespace art {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// Line width of the icon strokes on the 96 px buttons; bigger images scale it with their size.
+constexpr int kCheckSize = 124;  // the win's check mark, in the top bar's band
+constexpr int kHandSize = 256;   // the tutorial hand, big enough to see under a fingertip
+// Line width of the icon strokes as drawn for a 40 px disc; bigger images scale it with their size.
 constexpr double kLine = 5.0;
 
 using Path = std::function<void(cairo_t*)>;
@@ -106,7 +108,10 @@ Picture Draw(const std::string& name, int w, int h, const std::function<void(cai
 
 // ---- the round buttons: a white disc with a shadow and an ink icon centred on it ----
 
-constexpr double kDiscX = 48, kDiscY = 45, kDiscR = 40;
+// A fingertip's 96 px disc on a 104 px image (room for the shadow); the icons are drawn for a
+// 40 px radius and scaled to the disc.
+constexpr int kDiscImage = 104;
+constexpr double kDiscX = 52, kDiscY = 49, kDiscR = 48, kIconScale = kDiscR / 40.0;
 
 void Disc(cairo_t* cr) {
     const Path disc = [](cairo_t* c) { Circle(c, kDiscX, kDiscY, kDiscR); };
@@ -129,9 +134,10 @@ void Slash(cairo_t* cr) {
 }
 
 Picture DiscIcon(const std::string& name, const std::function<void(cairo_t*)>& icon, bool off = false) {
-    return Draw(name, 96, 96, [&](cairo_t* cr) {
+    return Draw(name, kDiscImage, kDiscImage, [&](cairo_t* cr) {
         Disc(cr);
         cairo_translate(cr, kDiscX, kDiscY);
+        cairo_scale(cr, kIconScale, kIconScale);
         icon(cr);
         if (off) Slash(cr);
     });
@@ -275,7 +281,8 @@ void Phone(cairo_t* cr) {
 }
 
 void Check(cairo_t* cr) {
-    // A bold mark inside a green disc: reads at a glance over any picture.
+    // A bold mark inside a green disc: reads at a glance in the top bar's band. Drawn for 260 px.
+    cairo_scale(cr, kCheckSize / 260.0, kCheckSize / 260.0);
     const Path disc = [](cairo_t* c) { Circle(c, 130, 124, 112); };
     Shadow(cr, disc, 5, 4, 0.25);
     FillShape(cr, disc, kWhite);
@@ -300,11 +307,11 @@ void Next(cairo_t* cr) {
     InkStroke(cr, 12, kWhite);
 }
 
-// A pointing hand whose fingertip is at the origin; the hand lies below and to the right.
+// A pointing hand whose fingertip is at the image's centre; the hand lies below and to the right.
 void Hand(cairo_t* cr) {
-    cairo_translate(cr, 64, 64);
+    cairo_translate(cr, kHandSize / 2.0, kHandSize / 2.0);
     cairo_rotate(cr, -0.35);
-    cairo_scale(cr, 0.8, 0.8);
+    cairo_scale(cr, 0.8 * kHandSize / 128.0, 0.8 * kHandSize / 128.0);
     const Path finger = [](cairo_t* c) {
         cairo_new_sub_path(c);
         cairo_arc(c, 0, 6, 9.5, kPi, 2 * kPi);
@@ -355,29 +362,31 @@ void Box(cairo_t* cr) {
 }
 
 void Pill(cairo_t* cr) {
-    const Path pill = [](cairo_t* c) { RoundedRect(c, 4, 2, 352, 86, 43); };
+    const Path pill = [](cairo_t* c) { RoundedRect(c, 4, 2, 352, 98, 49); };
     Shadow(cr, pill);
     FillShape(cr, pill, kWhite);
 }
 
+// 80 px: 104 on screen in the popup, whose box shows at 1.3.
 void Close(cairo_t* cr) {
-    const Path disc = [](cairo_t* c) { Circle(c, 36, 33, 30); };
+    const Path disc = [](cairo_t* c) { Circle(c, 40, 37, 37); };
     Shadow(cr, disc, 3, 2);
     FillShape(cr, disc, kCoral);
-    cairo_move_to(cr, 27, 24);
-    cairo_line_to(cr, 45, 42);
-    cairo_move_to(cr, 45, 24);
-    cairo_line_to(cr, 27, 42);
-    InkStroke(cr, 6, kWhite);
+    cairo_move_to(cr, 29, 26);
+    cairo_line_to(cr, 51, 48);
+    cairo_move_to(cr, 51, 26);
+    cairo_line_to(cr, 29, 48);
+    InkStroke(cr, 7, kWhite);
 }
 
 // The switch. The on image is drawn over the off one, so both share the same track exactly and
 // nothing of the off knob may show outside the on track.
+// 144 x 78 with a 74 px track: 96 px tall on screen in the popup at 1.3.
 void Toggle(cairo_t* cr, bool on) {
-    const Path track = [](cairo_t* c) { RoundedRect(c, 3, 6, 104, 52, 26); };
+    const Path track = [](cairo_t* c) { RoundedRect(c, 3, 1, 138, 74, 37); };
     FillShape(cr, track, on ? kTeal : kGrey);
-    const double kx = on ? 81 : 29;
-    const Path knob = [=](cairo_t* c) { Circle(c, kx, 31, 21); };
+    const double kx = on ? 104 : 40;
+    const Path knob = [=](cairo_t* c) { Circle(c, kx, 38, 30); };
     cairo_save(cr);
     track(cr);
     cairo_clip(cr);
@@ -411,6 +420,83 @@ void BarFill(cairo_t* cr) {
     cairo_set_line_width(cr, 6);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
+}
+
+// The settings menu's column sits on a soft card of its own, so its buttons never read as
+// part of the picture they drop over.
+void Tray(cairo_t* cr) {
+    const Path tray = [](cairo_t* c) { RoundedRect(c, 6, 4, 108, 348, 54); };
+    Shadow(cr, tray, 4, 4, 0.22);
+    FillShape(cr, tray, kBackground);
+    RoundedRect(cr, 6.75, 4.75, 106.5, 346.5, 53.25);
+    Source(cr, kInk, 0.12);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
+void Star(cairo_t* cr, double cx, double cy, double rOut, double rIn) {
+    cairo_new_path(cr);
+    for (int i = 0; i < 10; ++i) {
+        const double a = -kPi / 2 + i * kPi / 5, r = i % 2 ? rIn : rOut;
+        cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    cairo_close_path(cr);
+}
+
+// The ending's badge: a cup with a star, and confetti in the palette around it.
+void Trophy(cairo_t* cr) {
+    const Rgb confetti[] = {kCoral, kTeal, kSuccess, kViolet, kYellow, kCoral};
+    const double spots[][2] = {{26, 40}, {194, 52}, {18, 128}, {202, 140}, {52, 190}, {172, 196}};
+    for (int i = 0; i < 6; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, spots[i][0], spots[i][1]);
+        cairo_rotate(cr, 0.6 * i);
+        RoundedRect(cr, -7, -4, 14, 8, 3);
+        Source(cr, confetti[i]);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    const Path cup = [](cairo_t* c) {
+        cairo_new_path(c);
+        cairo_move_to(c, 62, 40);
+        cairo_line_to(c, 158, 40);
+        cairo_curve_to(c, 158, 110, 140, 134, 110, 138);
+        cairo_curve_to(c, 80, 134, 62, 110, 62, 40);
+        cairo_close_path(c);
+    };
+    const Path foot = [](cairo_t* c) {
+        RoundedRect(c, 98, 136, 24, 26, 4);
+        RoundedRect(c, 70, 160, 80, 22, 8);
+    };
+    Shadow(
+        cr,
+        [&](cairo_t* c) {
+            cup(c);
+            foot(c);
+        },
+        4, 3, 0.22);
+    // The handles, behind the cup: half rings on either side.
+    cairo_new_path(cr);
+    cairo_arc(cr, 62, 70, 20, 0.5 * kPi, 1.5 * kPi);
+    InkStroke(cr, 8);
+    cairo_new_path(cr);
+    cairo_arc(cr, 158, 70, 20, -0.5 * kPi, 0.5 * kPi);
+    InkStroke(cr, 8);
+    FillShape(cr, foot, kTeal);
+    foot(cr);
+    InkStroke(cr, 6);
+    FillShape(cr, cup, kYellow);
+    cup(cr);
+    InkStroke(cr, 7);
+    Star(cr, 110, 84, 26, 11);
+    Source(cr, kWhite);
+    cairo_fill_preserve(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    InkStroke(cr, 4);
+    // A shine down the cup's left side.
+    cairo_move_to(cr, 76, 54);
+    cairo_curve_to(cr, 76, 90, 82, 106, 92, 118);
+    InkStroke(cr, 5, kWhite);
 }
 
 void AppIcon(cairo_t* cr) {
@@ -480,14 +566,16 @@ std::vector<Picture> DrawInterface() {
     out.push_back(DiscIcon("UI/music_off", Note, true));
     out.push_back(DiscIcon("UI/vibrate_on", Phone));
     out.push_back(DiscIcon("UI/vibrate_off", Phone, true));
-    out.push_back(Draw("UI/check", 260, 260, Check));
+    out.push_back(Draw("UI/check", kCheckSize, kCheckSize, Check));
     out.push_back(Draw("UI/next", 300, 110, Next));
-    out.push_back(Draw("UI/hand", 128, 128, Hand));
+    out.push_back(Draw("UI/hand", kHandSize, kHandSize, Hand));
     out.push_back(Draw("UI/box", 560, 560, Box));
-    out.push_back(Draw("UI/pill", 360, 96, Pill));
-    out.push_back(Draw("UI/close", 72, 72, Close));
-    out.push_back(Draw("UI/toggle_on", 110, 64, [](cairo_t* cr) { Toggle(cr, true); }));
-    out.push_back(Draw("UI/toggle_off", 110, 64, [](cairo_t* cr) { Toggle(cr, false); }));
+    out.push_back(Draw("UI/pill", 360, 104, Pill));
+    out.push_back(Draw("UI/close", 80, 80, Close));
+    out.push_back(Draw("UI/toggle_on", 144, 78, [](cairo_t* cr) { Toggle(cr, true); }));
+    out.push_back(Draw("UI/toggle_off", 144, 78, [](cairo_t* cr) { Toggle(cr, false); }));
+    out.push_back(Draw("UI/tray", 120, 360, Tray));
+    out.push_back(Draw("UI/trophy", 220, 220, Trophy));
     out.push_back(Draw("UI/bar_back", 480, 36, BarBack));
     out.push_back(Draw("UI/bar_fill", 480, 36, BarFill));
     out.push_back(Draw("UI/icon", 256, 256, AppIcon));

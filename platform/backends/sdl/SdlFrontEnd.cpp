@@ -354,9 +354,9 @@ bool SdlFrontEnd::RenderFrame(bool force) {
     return drew;
 }
 
-bool SdlFrontEnd::SaveScreenshot(const std::filesystem::path& file) {
+bool SdlFrontEnd::SaveScreenshot(const std::filesystem::path& file, int width, int height) {
     Texture shot;
-    if (!impl_->renderer->Capture(shot)) return false;
+    if (!impl_->renderer->Capture(shot, width, height)) return false;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (!EncodePng(file, shot)) {

@@ -78,7 +78,7 @@ public:
     // `force`). Returns whether it presented.
     bool RenderFrame(bool force = false);
     // Saves what the design canvas shows now as a 720 x 1280 PNG.
-    bool SaveScreenshot(const std::filesystem::path& file);
+    bool SaveScreenshot(const std::filesystem::path& file, int width = 0, int height = 0);
     // Sleeps until the next frame is due at the engine's target frame rate (60 when unset).
     void Pace(bool presented);
     // Seconds on a monotonic clock.

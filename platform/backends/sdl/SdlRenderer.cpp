@@ -427,7 +427,20 @@ void SdlRenderer::BuildWidgetTree(GameObject& go, float sink, float darken) {
         SDL_FPoint c[4];
         for (int i = 0; i < 4; ++i) c[i] = vp_.ToOutput({sc[i].x, sc[i].y - sink});
         const SDL_FPoint fullUv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
-        if (auto* img = dynamic_cast<Image*>(g)) {
+        if (auto* img = dynamic_cast<Image*>(g); img && img->fillsWindow) {
+            // Past the design area's clip, over the letterbox bars, then back inside it.
+            Cmd clip;
+            std::memset(&clip, 0, sizeof clip);
+            clip.kind = Cmd::Clip;
+            const float w = 2 * vp_.offsetX + vp_.designWidth * vp_.scale + 2;
+            const float h = 2 * vp_.offsetY + vp_.designHeight * vp_.scale + 2;
+            clip.dst = {0, 0, w, h};
+            cmds_.push_back(clip);
+            const SDL_FPoint all[4] = {{0, h}, {0, 0}, {w, 0}, {w, h}};
+            Quad(TextureFor(img->sprite), all, fullUv, ToSdl(tint));
+            clip.dst = {vp_.offsetX, vp_.offsetY, vp_.designWidth * vp_.scale, vp_.designHeight * vp_.scale};
+            cmds_.push_back(clip);
+        } else if (auto* img = dynamic_cast<Image*>(g)) {
             SDL_Texture* tex = TextureFor(img->sprite);
             const float f = img->fillAmount;
             if (img->type != Image::Type::Filled || f >= 1) {
@@ -551,8 +564,10 @@ void SdlRenderer::Draw() {
     drawnValid_ = true;
 }
 
-bool SdlRenderer::Capture(Texture& out) {
-    const int w = static_cast<int>(std::lround(vp_.designWidth)), h = static_cast<int>(std::lround(vp_.designHeight));
+bool SdlRenderer::Capture(Texture& out, int width, int height) {
+    const bool design = width <= 0 || height <= 0;
+    const int w = design ? static_cast<int>(std::lround(vp_.designWidth)) : width;
+    const int h = design ? static_cast<int>(std::lround(vp_.designHeight)) : height;
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) {
         engine_.log().Error(std::string("screenshot: no render target: ") + SDL_GetError());

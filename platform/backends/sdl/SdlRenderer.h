@@ -62,9 +62,10 @@ public:
     bool FrameChanged() const;
     // Plays the built commands to the current render target and remembers them as drawn.
     void Draw();
-    // Builds and draws the frame at design size (scale 1) into an offscreen target and reads
-    // it back as RGBA. False when the renderer cannot do that (logged).
-    bool Capture(Texture& out);
+    // Builds and draws the frame at design size (scale 1), or as a window of `width` x
+    // `height` shows it (letterboxed), into an offscreen target and reads it back as RGBA.
+    // False when the renderer cannot do that (logged).
+    bool Capture(Texture& out, int width = 0, int height = 0);
 
     // Frees textures whose Texture nobody holds, and texts unused for a while.
     void Sweep();

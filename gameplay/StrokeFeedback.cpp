@@ -1,0 +1,61 @@
+#include "gameplay/StrokeFeedback.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Settings.h"
+#include "platform/render/LineRenderer.h"
+
+using namespace platform;
+
+void StrokeFeedback::LoadSettings(const SettingsReader& s) {
+    s.ComponentRef("line", line);
+    errorColor = s.Colour("errorColor", errorColor);
+    almostColor = s.Colour("almostColor", almostColor);
+    fadeTime = s.Float("fadeTime", fadeTime);
+    shakeSize = s.Float("shakeSize", shakeSize);
+    shakeTimes = s.Float("shakeTimes", shakeTimes);
+}
+
+void StrokeFeedback::Show(const std::vector<Vec3>& points, StrokeMiss kind) {
+    if (!line || points.empty()) return;
+    points_ = points;
+    kind_ = kind;
+    age_ = 0;
+    showing_ = true;
+    Apply(0);
+}
+
+void StrokeFeedback::Clear() {
+    if (!showing_) return;
+    showing_ = false;
+    points_.clear();
+    if (LineRenderer* ln = line.Get()) ln->SetPositionCount(0);
+}
+
+void StrokeFeedback::Update() {
+    if (!showing_) return;
+    age_ += engine().time().deltaTime;
+    if (age_ >= fadeTime) {
+        Clear();
+        return;
+    }
+    Apply(age_ / fadeTime);
+}
+
+// `t` runs 0..1 over the fade: the alpha falls with it, and a refused stroke swings sideways
+// with a swing that dies away, so the eye catches it without the picture moving.
+void StrokeFeedback::Apply(float t) {
+    LineRenderer* ln = line.Get();
+    if (!ln) return;
+    Color c = kind_ == StrokeMiss::Almost ? almostColor : errorColor;
+    c.a *= 1 - t;
+    ln->color = c;
+    float dx = 0;
+    if (kind_ == StrokeMiss::Refused)
+        dx = shakeSize * (1 - t) * std::sin(2 * std::numbers::pi_v<float> * shakeTimes * t);
+    std::vector<Vec3> moved = points_;
+    for (Vec3& p : moved) p.x += dx;
+    ln->SetPositions(std::move(moved));
+}

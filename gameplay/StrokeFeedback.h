@@ -1,0 +1,51 @@
+#pragma once
+// What a refused stroke leaves behind for a moment, so that failure is visible with the sound
+// off and "right place, wrong length" reads differently from "wrong place". The drawing input
+// erases its own line at the lift as before; this component keeps a copy of the points in a
+// line of its own and fades it out:
+//
+//   kind     | colour         | motion
+//   ---------+----------------+-------------------------------------------------------
+//   Refused  | `errorColor`   | fades over `fadeTime` with a small sideways shake
+//   Almost   | `almostColor`  | fades over `fadeTime`, no shake (on target, length out)
+//
+// A new stroke or a new level clears it at once. Game time: a time scale of 0 holds it.
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+class LineRenderer;
+}
+
+// Almost: on the target all the way, lost only on its length (StrokeJudgement::Almost).
+enum class StrokeMiss { Refused, Almost };
+
+class StrokeFeedback : public platform::Component {
+public:
+    platform::Handle<platform::LineRenderer> line;  // the line the refused stroke is shown in
+    platform::Color errorColor{1, 0.42f, 0.42f, 1};
+    platform::Color almostColor{1, 0.62f, 0.2f, 1};
+    float fadeTime = 0.3f;    // seconds of game time
+    float shakeSize = 0.09f;  // world units, the shake's first swing
+    float shakeTimes = 3;     // full swings over the fade
+
+    // Shows the points of a refused stroke (world space) in the colour of its kind.
+    void Show(const std::vector<platform::Vec3>& points, StrokeMiss kind);
+    // Removes what is shown at once.
+    void Clear();
+    bool IsShowing() const { return showing_; }
+    StrokeMiss Kind() const { return kind_; }
+
+    void Update() override;
+    void LoadSettings(const platform::SettingsReader& s) override;
+
+private:
+    void Apply(float t);
+
+    std::vector<platform::Vec3> points_;
+    StrokeMiss kind_ = StrokeMiss::Refused;
+    float age_ = 0;
+    bool showing_ = false;
+};
