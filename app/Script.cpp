@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GamePlayPanelController.h"
 #include "gameplay/LevelController.h"
+#include "gameplay/LevelSequence.h"
 #include "gameplay/PlayerController.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
@@ -98,8 +98,8 @@ std::optional<Script> Script::Parse(const std::string& text, std::string* error)
             if (c.op == ScriptCommand::Op::Focus && c.word != "on" && c.word != "off")
                 return fail("focus takes on or off");
             if (c.op == ScriptCommand::Op::Level &&
-                (c.numbers[0] < 1 || c.numbers[0] > keys::LevelCount || c.numbers[0] != std::floor(c.numbers[0])))
-                return fail("a level is a whole number from 1 to " + std::to_string(keys::LevelCount));
+                (c.numbers[0] < 1 || c.numbers[0] > LevelSequence::Count || c.numbers[0] != std::floor(c.numbers[0])))
+                return fail("a level is a whole number from 1 to " + std::to_string(LevelSequence::Count));
             if (c.op == ScriptCommand::Op::Shot && !ValidShotName(c.word))
                 return fail("a shot name has letters, digits, '-' and '_' only");
         }

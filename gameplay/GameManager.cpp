@@ -166,7 +166,7 @@ void GameManager::OnWin() {
     SoundManager::Ins->PlayAudioClip(2, false);
     PlayerController::Ins->IsPlaying = false;
     curLevel->OnWin();
-    if (WinMoment* moment = winMoment.Get()) moment->Play(*curLevel, curLevelNum == keys::LevelCount);
+    if (WinMoment* moment = winMoment.Get()) moment->Play(*curLevel, curLevelNum == LevelSequence::Count);
     DymamicDataManager::Ins->OnLevelComplete(curLevelNum);
     // The next level is created mid-fade; read its pictures now, off the main thread.
     engine().Service<Assets>().PrefetchPrefab(LevelSequence::ResourcePath(LevelSequence::Next(curLevelNum)));
