@@ -23,6 +23,7 @@ void StrokeFeedback::Show(const std::vector<Vec3>& points, StrokeMiss kind) {
     points_ = points;
     kind_ = kind;
     age_ = 0;
+    shownFrame_ = engine().time().frameCount;
     showing_ = true;
     Apply(0);
 }
@@ -35,7 +36,7 @@ void StrokeFeedback::Clear() {
 }
 
 void StrokeFeedback::Update() {
-    if (!showing_) return;
+    if (!showing_ || engine().time().frameCount == shownFrame_) return;
     age_ += engine().time().deltaTime;
     if (age_ >= fadeTime) {
         Clear();

@@ -10,6 +10,7 @@
 //   Almost   | `almostColor`  | fades over `fadeTime`, no shake (on target, length out)
 //
 // A new stroke or a new level clears it at once. Game time: a time scale of 0 holds it.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -47,5 +48,6 @@ private:
     std::vector<platform::Vec3> points_;
     StrokeMiss kind_ = StrokeMiss::Refused;
     float age_ = 0;
+    int64_t shownFrame_ = -1;  // the fade starts counting in the frame after Show
     bool showing_ = false;
 };

@@ -52,6 +52,7 @@ void WinMoment::Play(LevelController& level, bool isLastLevel) {
     running_ = true;
     isLast_ = isLastLevel;
     age_ = 0;
+    playFrame_ = engine().time().frameCount;
     burstsDone_ = 0;
     path_.clear();
     along_.clear();
@@ -68,7 +69,7 @@ void WinMoment::Play(LevelController& level, bool isLastLevel) {
     auto* puzzleSprite = puzzle ? puzzle->GetComponent<SpriteRenderer>() : nullptr;
     GameObject* solved = root.Child(1);
     auto* solvedSprite = solved ? solved->GetComponent<SpriteRenderer>() : nullptr;
-    if (puzzleSprite && puzzleSprite->sprite && path_.size() >= 2 && drawTime > 0) {
+    if (puzzleSprite && path_.size() >= 2 && drawTime > 0) {
         GameObject* cover = engine().CreateObject("WinCover", &root);
         cover->transform().SetLocalPosition(puzzle->transform().LocalPosition());
         cover->transform().SetLocalScale(puzzle->transform().LocalScale());
@@ -98,7 +99,7 @@ void WinMoment::Stop() {
 }
 
 void WinMoment::Update() {
-    if (!running_) return;
+    if (!running_ || engine().time().frameCount == playFrame_) return;
     age_ += engine().time().deltaTime;
     if (drawing_) {
         if (age_ < drawTime) {

@@ -14,6 +14,7 @@
 //   Length()              | over; the ending card after the last level
 //
 // A new level (Stop) ends the moment wherever it is. Game time, stepped by Update.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -58,6 +59,7 @@ private:
     std::vector<float> along_;          // distance from the start at each point
     platform::Handle<platform::GameObject> cover_;
     float age_ = 0;
+    int64_t playFrame_ = -1;  // the moment starts counting in the frame after Play
     int burstsDone_ = 0;
     bool running_ = false;
     bool drawing_ = false;

@@ -30,6 +30,10 @@ int Dist(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std:
 constexpr Rgb kBackground{255, 248, 236};
 constexpr Rgb kInk{43, 45, 66};
 constexpr Rgb kStroke{58, 134, 255};
+constexpr Rgb kTeal{78, 205, 196};
+constexpr Rgb kGreen{6, 214, 160};
+constexpr Rgb kCoral{255, 107, 107};
+constexpr Rgb kAmber{255, 159, 28};
 
 // Pixels within `tol` of `c` inside the box [x0, x1) x [y0, y1) (origin bottom left).
 int Count(const Texture& t, int x0, int y0, int x1, int y1, Rgb c, int tol = 40) {
@@ -76,11 +80,12 @@ protected:
     void SetUp() override {
         if (skip_) GTEST_SKIP() << "xvfb-run is not installed";
     }
-    static Texture Shot(const std::string& name) {
+    // A shot of the design size, or of the window size the script gave it.
+    static Texture Shot(const std::string& name, int width = 720, int height = 1280) {
         Texture t;
         EXPECT_TRUE(platform::DecodePng(dir_ / "shots" / (name + ".png"), t))
             << name << " missing; see " << dir_ / "run.log";
-        if (t.width != 720 || t.height != 1280) {
+        if (t.width != width || t.height != height) {
             ADD_FAILURE() << name << " is " << t.width << " x " << t.height;
             t = Texture{};
         }
@@ -94,7 +99,8 @@ protected:
 TEST_F(ScreenshotRun, ScriptRanWithoutFailures) { EXPECT_EQ(status_, 0) << "see " << dir_ / "run.log"; }
 
 TEST_F(ScreenshotRun, EveryShotIsAPictureOnTheBackground) {
-    for (const char* name : {"loading", "level1", "stroke", "menu", "popup", "win", "rate", "later"}) {
+    for (const char* name : {"loading_start", "loading", "level1", "stroke", "almost", "refused", "menu", "popup",
+                             "win_moment", "win", "rate", "later", "ending", "wrapped"}) {
         SCOPED_TRACE(name);
         const Texture t = Shot(name);
         if (!t.IsDecoded()) continue;
@@ -178,6 +184,65 @@ TEST_F(ScreenshotRun, WinShowsTheNextButtonAndALaterLevelDiffers) {
     // A later level shows another picture.
     EXPECT_GT(Differing(later, level1, 100, 300, 620, 1000), 5000);
     EXPECT_LE(Dist(At(later, 5, 640), kBackground), 6);
+}
+
+TEST_F(ScreenshotRun, LoadingBarStartsEmpty) {
+    const Texture first = Shot("loading_start");
+    const Texture later = Shot("loading");
+    if (!first.IsDecoded() || !later.IsDecoded()) return;
+    // The bar lies 120 px under the middle, 480 px wide.
+    EXPECT_LT(Count(first, 120, 505, 600, 535, kTeal, 30), 30);
+    EXPECT_GT(Count(later, 120, 505, 600, 535, kTeal, 30), 300) << "0.4 s in, the bar has begun to fill";
+}
+
+TEST_F(ScreenshotRun, RefusedAndAlmostStrokesLingerInTheirColours) {
+    const Texture level1 = Shot("level1");
+    const Texture almost = Shot("almost");
+    const Texture refused = Shot("refused");
+    if (!level1.IsDecoded() || !almost.IsDecoded() || !refused.IsDecoded()) return;
+    // A few frames into the fade the colours are partly over the picture: a wide tolerance.
+    // The almost stroke lay along the smile; the refused one across the bottom, off the face.
+    EXPECT_GT(Count(almost, 0, 150, 720, 1130, kAmber, 80) - Count(level1, 0, 150, 720, 1130, kAmber, 80), 300);
+    EXPECT_LT(Count(almost, 0, 150, 720, 1130, kCoral, 60), 50);
+    EXPECT_GT(Count(refused, 60, 200, 660, 300, kCoral, 80), 1000);
+    EXPECT_LT(Count(level1, 60, 200, 660, 300, kCoral, 80), 50);
+}
+
+TEST_F(ScreenshotRun, TheWinsCheckMarkLandsInTheTopBarClearOfThePicture) {
+    const Texture level1 = Shot("level1");
+    const Texture moment = Shot("win_moment");
+    const Texture win = Shot("win");
+    if (!level1.IsDecoded() || !moment.IsDecoded() || !win.IsDecoded()) return;
+    EXPECT_GT(Count(win, 590, 1140, 720, 1280, kGreen, 40), 4000) << "the check mark, top right";
+    // Between the top bar and the next button the picture is the solved picture alone.
+    EXPECT_LT(Count(win, 0, 240, 720, 1130, kGreen, 40), 200);
+    // While the part draws itself in and the confetti flies, the picture is still changing.
+    EXPECT_GT(Differing(moment, win, 0, 240, 720, 1130), 2000);
+}
+
+TEST_F(ScreenshotRun, PopupBackdropCoversAWideWindowsBars) {
+    const Texture t = Shot("popup_wide", 1600, 1000);
+    if (!t.IsDecoded()) return;
+    // The design column is 562 px wide in the middle; the bars on either side are dimmed too.
+    for (int x : {5, 400, 1200, 1594}) {
+        SCOPED_TRACE(x);
+        const Rgb c = At(t, x, 500);
+        EXPECT_GT(c.r, 100);
+        EXPECT_LT(c.r, 200);
+    }
+    EXPECT_GT(At(t, 800, 450).r, 240) << "the box in the middle";
+}
+
+TEST_F(ScreenshotRun, TheLastLevelEndsInACardAndNextStartsAgainAtOne) {
+    const Texture ending = Shot("ending");
+    const Texture level1 = Shot("level1");
+    const Texture wrapped = Shot("wrapped");
+    if (!ending.IsDecoded() || !level1.IsDecoded() || !wrapped.IsDecoded()) return;
+    // The card, white, over the middle of the picture, with its title in ink.
+    EXPECT_GT(Count(ending, 140, 440, 580, 560, {255, 255, 255}, 6), 40000);
+    EXPECT_GT(Count(ending, 140, 625, 580, 695, kInk), 1500);
+    // Back at level 1: the same label as the first level showed.
+    EXPECT_LT(Differing(wrapped, level1, 128, 1150, 480, 1260), 100);
 }
 
 }  // namespace

@@ -1,0 +1,199 @@
+// The moments around a stroke, driven through the assembled scene frame by frame: what a
+// refused stroke leaves behind, the win moment beside the panel's sequence, the rate prompt
+// after it, the ending after the last level and the loading bar's first frame.
+#include <gtest/gtest.h>
+
+#include "GameFixture.h"
+#include "gameplay/GameKeys.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GamePlayPanelController.h"
+#include "gameplay/LevelController.h"
+#include "gameplay/PlayerController.h"
+#include "gameplay/StrokeFeedback.h"
+#include "gameplay/WinMoment.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/ui/Image.h"
+#include "shell/CanvasManager.h"
+#include "shell/LoadingManager.h"
+#include "shell/RatePopupController.h"
+
+using namespace platform;
+
+namespace {
+
+std::unique_ptr<Store> StoreAt(int level) {
+    auto s = std::make_unique<MemoryStore>();
+    s->SetInt(keys::CurLevel, level);
+    return s;
+}
+
+StrokeFeedback& Feedback() { return *PlayerController::Ins->strokeFeedback; }
+LineRenderer& FeedbackLine() { return *Feedback().line; }
+WinMoment& Moment() { return *GameManager::Ins->winMoment; }
+LevelController& Level() { return *GameManager::Ins->curLevel; }
+
+GameObject* CoverOf(LevelController& level) {
+    for (int i = 0; i < level.gameObject().ChildCount(); ++i)
+        if (level.gameObject().Child(i)->Name() == "WinCover") return level.gameObject().Child(i);
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(StrokeFeedback, ARefusedStrokeLingersInItsKindsColourAndFades) {
+    // Level 2 at 1.2: the full stroke is 2.4 world units; bounds [1.8, 3.0].
+    struct Case {
+        const char* name;
+        float x0, x1, y;
+        StrokeMiss kind;
+    };
+    for (const Case& c : {Case{"off the target", -1, 1, 0.8f, StrokeMiss::Refused},
+                          Case{"too short", -0.4f, 0.4f, 0, StrokeMiss::Almost},
+                          Case{"too long", -1.25f, 1.25f, 0, StrokeMiss::Almost}}) {
+        SCOPED_TRACE(c.name);
+        GameFixture f(StoreAt(2));
+        ASSERT_TRUE(f.Start());
+        f.Stroke(c.x0, c.x1, c.y);
+        ASSERT_FALSE(PlayerController::Ins->IsWin);
+        EXPECT_EQ(PlayerController::Ins->line->PositionCount(), 0);  // the stroke's own line is erased
+        ASSERT_TRUE(Feedback().IsShowing());
+        EXPECT_EQ(Feedback().Kind(), c.kind);
+        const Color want = c.kind == StrokeMiss::Almost ? Feedback().almostColor : Feedback().errorColor;
+        EXPECT_EQ(FeedbackLine().color.r, want.r);
+        EXPECT_EQ(FeedbackLine().color.a, want.a);
+        EXPECT_EQ(FeedbackLine().PositionCount(), 2 + 12);  // the two first points and every move
+        const Vec3 start = FeedbackLine().GetPosition(0);
+
+        f.d.Step(2);
+        EXPECT_LT(FeedbackLine().color.a, want.a);
+        const float dx = FeedbackLine().GetPosition(0).x - start.x;
+        if (c.kind == StrokeMiss::Refused) {
+            EXPECT_GT(std::abs(dx), 0.02f) << "a refused stroke shakes";
+        } else {
+            EXPECT_EQ(dx, 0) << "an almost stroke stays put";
+        }
+
+        f.d.Step(15);  // 17 frames after the lift: still fading
+        EXPECT_TRUE(Feedback().IsShowing());
+        EXPECT_GT(FeedbackLine().PositionCount(), 0);
+        f.d.Step();  // 0.3 s
+        EXPECT_FALSE(Feedback().IsShowing());
+        EXPECT_EQ(FeedbackLine().PositionCount(), 0);
+    }
+}
+
+TEST(StrokeFeedback, ANewStrokeOrAWinLeavesNothingBehind) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    f.Stroke(-0.3f, 0.3f);
+    ASSERT_TRUE(Feedback().IsShowing());
+    const Vec2 a = f.ScreenOf(-1, 0);
+    f.d.TouchDown(a.x, a.y);
+    f.d.Step();
+    EXPECT_FALSE(Feedback().IsShowing()) << "the next stroke starts on a clean picture";
+    EXPECT_EQ(FeedbackLine().PositionCount(), 0);
+    f.d.TouchUp(a.x, a.y);
+    f.d.Step();
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    EXPECT_FALSE(Feedback().IsShowing());
+}
+
+TEST(WinMoment, ThePartDrawsItselfInOverThePuzzleThenTheSolvedPictureShowsWhole) {
+    GameFixture f(StoreAt(109));
+    ASSERT_TRUE(f.Start());
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    // The level's own views are as the win leaves them; the puzzle's copy lies over the solved.
+    EXPECT_FALSE(Level().gameObject().Child(0)->ActiveSelf());
+    EXPECT_TRUE(Level().gameObject().Child(1)->ActiveSelf());
+    ASSERT_NE(CoverOf(Level()), nullptr);
+    LineRenderer& ink = *Moment().drawLine;
+    ASSERT_GE(ink.PositionCount(), 1);
+    const float startX = ink.GetPosition(ink.PositionCount() - 1).x;
+    EXPECT_NEAR(startX, -1, 0.01f);  // the hint line runs from -1 to 1
+
+    f.d.StepSeconds(0.25);
+    EXPECT_TRUE(Moment().IsDrawing());
+    const float midX = ink.GetPosition(ink.PositionCount() - 1).x;
+    EXPECT_GT(midX, startX + 0.5f);
+    EXPECT_LT(midX, 0.99f);
+    EXPECT_NE(CoverOf(Level()), nullptr);
+
+    f.d.StepSeconds(Moment().drawTime - 0.25);
+    f.d.Step();  // the cover is destroyed at the end of its frame
+    EXPECT_FALSE(Moment().IsDrawing());
+    EXPECT_EQ(CoverOf(Level()), nullptr);
+    EXPECT_EQ(ink.PositionCount(), 0);
+    EXPECT_TRUE(Level().gameObject().Child(1)->ActiveSelf());
+    // The panel's sequence kept its own time meanwhile.
+    EXPECT_FALSE(GamePlayPanelController::Ins->IsAnimRuning);
+}
+
+TEST(WinMoment, MovingOnDuringTheMomentLeavesNothingOfIt) {
+    GameFixture f(StoreAt(109));
+    ASSERT_TRUE(f.Start());
+    f.Stroke(-1, 1);
+    f.d.StepSeconds(0.36);  // the earliest a tap counts
+    f.TapUi("GamePlayPanel/WinGroup/NextButton");
+    f.d.StepSeconds(0.31);  // the next level exists behind the cover
+    ASSERT_EQ(GameManager::Ins->curLevelNum, 110);
+    EXPECT_FALSE(Moment().IsRunning());
+    EXPECT_EQ(Moment().drawLine->PositionCount(), 0);
+    EXPECT_EQ(CoverOf(Level()), nullptr);
+    EXPECT_FALSE(Moment().endingCard->ActiveSelf());
+}
+
+TEST(WinMoment, TheRatePromptOpensWhenTheMomentIsOver) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    RatePopupController* rate = CanvasManager::Ins->ratePopup.Get();
+    GameManager::Ins->numLevelPlay = 3;  // the next win is the fourth
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    EXPECT_EQ(GameManager::Ins->numShowRate, 1);  // counted with the win
+    f.d.StepSeconds(Moment().Length() - 2.0 / 60);
+    EXPECT_FALSE(rate->gameObject().ActiveSelf());
+    f.d.Step(3);
+    EXPECT_TRUE(rate->gameObject().ActiveSelf());
+}
+
+TEST(WinMoment, OnlyTheLastLevelEndsInTheEndingCardAndNextStillWrapsToOne) {
+    for (int level : {164, 165}) {
+        SCOPED_TRACE(level);
+        GameFixture f(StoreAt(level));
+        ASSERT_TRUE(f.Start());
+        GameObject* card = Moment().endingCard.Get();
+        ASSERT_NE(card, nullptr);
+        f.Stroke(-1, 1);
+        ASSERT_TRUE(PlayerController::Ins->IsWin);
+        f.d.StepSeconds(Moment().Length() - 2.0 / 60);
+        EXPECT_FALSE(card->ActiveInHierarchy()) << "the solved picture is seen first";
+        f.d.Step(3);
+        EXPECT_EQ(card->ActiveInHierarchy(), level == 165);
+        f.d.StepSeconds(0.3);
+        if (level == 165) {
+            EXPECT_FLOAT_EQ(card->transform().LocalScale().x, 1);
+        }
+        f.TapUi("GamePlayPanel/WinGroup/NextButton");
+        f.d.StepSeconds(0.7);
+        EXPECT_EQ(GameManager::Ins->curLevelNum, level == 165 ? 1 : 165);
+        EXPECT_FALSE(card->ActiveInHierarchy());
+    }
+}
+
+TEST(LoadingBar, IsEmptyInTheFirstFrameTheSceneShows) {
+    GameFixture f;
+    f.engine().scenes().LoadSceneAsync("Loading");
+    LoadingManager* manager = nullptr;
+    ASSERT_TRUE(f.d.StepUntil(
+        [&] {
+            for (auto& root : f.engine().ActiveScene().Roots())
+                if (auto* m = root->GetComponent<LoadingManager>()) manager = m;
+            return manager != nullptr;
+        },
+        30));
+    // Found at the end of the frame that built the scene, before its first-frame call.
+    ASSERT_TRUE(manager->loadingBar);
+    EXPECT_EQ(manager->loadingBar->fillAmount, 0.f);
+}
