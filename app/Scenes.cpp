@@ -37,6 +37,7 @@
 #include "platform/ui/UiComponents.h"
 #include "shell/CanvasManager.h"
 #include "shell/LoadingManager.h"
+#include "shell/NoticeBanner.h"
 #include "shell/NotificationController.h"
 #include "shell/RatePopupController.h"
 #include "shell/SettingButtonController.h"
@@ -449,6 +450,16 @@ void BuildGame(Engine& e, const SceneSettings& all) {
 
     canvasManager->settingPopup = popup;
     canvasManager->ratePopup = rate;
+
+    // Notices over everything, below the top buttons; taps pass through.
+    GameObject* noticeObj = ui.Stretch("NoticeBanner", canvas);
+    auto* notice = noticeObj->AddComponent<NoticeBanner>();
+    GameObject* noticeBox = ui.Node("Box", noticeObj, {.anchor = {0.5f, 1}, .pos = {0, -170}, .size = {680, 64}});
+    ui.AddImage(noticeBox, "", "ink")->raycastTarget = false;
+    notice->label = ui.AddText(ui.Node("Label", noticeBox, {.size = {660, 56}}), "", 24, "white");
+    notice->box = noticeBox;
+    notice->saveProblemText = Str(texts, "saveProblem", notice->saveProblemText);
+    notice->levelFailedText = Str(texts, "levelFailed", notice->levelFailedText);
 
     // The hand starts under the panel, where it returns after the tutorial.
     hand->SetParent(panelObj, true);

@@ -7,14 +7,13 @@
 #include "app/Autoplayer.h"
 #include "app/CommandLine.h"
 #include "app/Desktop.h"
+#include "app/PlayerStore.h"
 #include "app/Scenes.h"
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "platform/assets/Assets.h"
 #include "platform/backends/desktop/DesktopNotifications.h"
 #include "platform/backends/headless/HeadlessDriver.h"
-#include "platform/backends/sqlite/SqliteStore.h"
-#include "platform/store/DataFolder.h"
 #include "platform/store/Store.h"
 
 int main(int argc, char** argv) {
@@ -37,17 +36,12 @@ int main(int argc, char** argv) {
         store->SetInt(keys::CurLevel, o.from);
         e.SetService<platform::Store>(std::move(store));
     } else {
-        const auto folder = platform::UserDataFolder(o.data);
-        auto store = folder.empty() ? nullptr : platform::SqliteStore::Open(folder / "store.db", &e.log());
-        if (store)
-            e.SetService<platform::Store>(std::move(store));
-        else {
-            e.log().Error("no usable data folder; progress will not be kept");
-            e.SetService<platform::Store>(std::make_unique<platform::MemoryStore>());
-        }
+        PlayerStore opened = OpenPlayerStore(o.data, e.log());
+        e.SetService<platform::Store>(std::move(opened.store));
         // Reminders are kept in the data folder and shown through the desktop while the game runs.
-        if (!folder.empty())
-            e.SetService<platform::LocalNotifications>(std::make_unique<platform::DesktopNotifications>(e, folder));
+        if (!opened.folder.empty())
+            e.SetService<platform::LocalNotifications>(
+                std::make_unique<platform::DesktopNotifications>(e, opened.folder));
     }
 
     RegisterGameComponents(e);

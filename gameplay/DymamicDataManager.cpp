@@ -28,7 +28,11 @@ void DymamicDataManager::OnEnable() {
 void DymamicDataManager::OnLevelComplete(int levelNum) {
     curLevel = LevelSequence::Next(levelNum);
     engine().log().Info("Curlevel: " + std::to_string(curLevel));
-    engine().Service<platform::Store>().SetInt(keys::CurLevel, curLevel);
+    auto& store = engine().Service<platform::Store>();
+    store.SetInt(keys::CurLevel, curLevel);
+    // The log is tiny here: folding it into the main file keeps a nearly full disk from being
+    // filled by the log and leaves no change behind in it.
+    store.Save();
 }
 
 void DymamicDataManager::OnRateOrNever() {

@@ -19,6 +19,7 @@
 #include "platform/services/Device.h"
 #include "platform/store/Store.h"
 #include "shell/CanvasManager.h"
+#include "shell/NoticeBanner.h"
 #include "shell/RatePopupController.h"
 #include "shell/SoundManager.h"
 
@@ -93,7 +94,16 @@ void GameManager::CreateLevel(int level) {
     curLevelNum = level;
     curLevel = assets.Instantiate<LevelController>(LevelSequence::ResourcePath(level), levelParent.Get());
     LevelController* lv = curLevel.Get();
-    if (!lv) return;  // logged by the loader; every level from 1 to 165 must exist
+    if (!lv) {
+        // A damaged or missing resource (the loader logged why): the player is told and plays
+        // the next level instead of an empty screen. Once round every level, it gives up.
+        const int next = LevelSequence::Next(level);
+        engine().log().Error("level " + levelName + " cannot be loaded; moving on to level " + std::to_string(next));
+        if (NoticeBanner::Ins) NoticeBanner::Ins->ShowLevelFailed(level, next);
+        if (++failedLoads < LevelSequence::Count) CreateLevel(next);
+        return;
+    }
+    failedLoads = 0;
     if (const float scale = LevelSequence::SceneScale(level); scale != 1.f)
         lv->transform().SetLocalScale({scale, scale, 1});
     lv->OnLevelStart();

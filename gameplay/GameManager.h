@@ -68,4 +68,5 @@ public:
 
 private:
     void ParkTutorialHand();
+    int failedLoads = 0;  // levels in a row that could not be loaded
 };

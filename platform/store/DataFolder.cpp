@@ -1,7 +1,13 @@
 #include "platform/store/DataFolder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
+
+#include "platform/core/Files.h"
 
 namespace platform {
 namespace {
@@ -22,6 +28,36 @@ std::filesystem::path Candidate(const std::string& override, std::string* error)
     return {};
 }
 
+std::string Octal(unsigned mode) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04o", mode & 07777);
+    return buf;
+}
+
+// Another user's folder, or one that others may write into, could hold files planted to be
+// read or written through: refused rather than used.
+std::string CheckFolder(const std::filesystem::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return "data folder " + dir.string() + " cannot be examined";
+    if (st.st_uid != ::geteuid())
+        return "data folder " + dir.string() + " belongs to user " + std::to_string(st.st_uid) + ", not to this user " +
+               std::to_string(::geteuid());
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "data folder " + dir.string() + " can be written by other users (mode " + Octal(st.st_mode) + ")";
+    return {};
+}
+
+// Our files are private to the user whatever made them, and a killed write leaves nothing.
+void TidyFolder(const std::filesystem::path& dir) {
+    RemoveStaleTempFiles(dir);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if ((st.st_mode & 077) != 0) ::chmod(it->path().c_str(), st.st_mode & 0700);
+    }
+}
+
 }  // namespace
 
 std::filesystem::path UserDataFolder(const std::string& override, std::string* error) {
@@ -30,7 +66,14 @@ std::filesystem::path UserDataFolder(const std::string& override, std::string* e
     if (dir.empty()) return {};
 
     std::error_code ec;
-    if (fs::is_directory(dir, ec)) return dir;
+    if (fs::is_directory(dir, ec)) {
+        if (std::string why = CheckFolder(dir); !why.empty()) {
+            if (error) *error = why;
+            return {};
+        }
+        TidyFolder(dir);
+        return dir;
+    }
     if (fs::exists(dir, ec)) {
         if (error) *error = "data folder " + dir.string() + " exists and is not a folder";
         return {};

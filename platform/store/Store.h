@@ -32,6 +32,21 @@ public:
     // once as usual.
     virtual void BeginBatch() {}
     virtual void EndBatch() {}
+
+    // Why values written now will not outlive the run, or "" while they do: the store could be
+    // opened only read-only or not at all, or a write failed even after freeing space. The game
+    // shows it to the player once; SaveProblemSerial() grows with each new problem.
+    const std::string& SaveProblem() const { return saveProblem_; }
+    int SaveProblemSerial() const { return saveProblemSerial_; }
+    void ReportSaveProblem(const std::string& why) {
+        if (why.empty() || why == saveProblem_) return;
+        saveProblem_ = why;
+        ++saveProblemSerial_;
+    }
+
+private:
+    std::string saveProblem_;
+    int saveProblemSerial_ = 0;
 };
 
 // A batch for the lifetime of this object (see Store::BeginBatch).
@@ -46,9 +61,12 @@ private:
     Store& s_;
 };
 
-// In memory; lost with the process.
+// In memory; lost with the process. As the player's store it is only a fallback, made with
+// the reason that nothing can be saved.
 class MemoryStore : public Store {
 public:
+    MemoryStore() = default;
+    explicit MemoryStore(const std::string& saveProblem) { ReportSaveProblem(saveProblem); }
     int GetInt(const std::string& key, int def = 0) override { return Get<int>(key, def); }
     float GetFloat(const std::string& key, float def = 0) override { return Get<float>(key, def); }
     std::string GetString(const std::string& key, const std::string& def = "") override {

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <optional>
@@ -93,6 +95,49 @@ TEST(UserDataFolder, ExistingFolderIsUsedWithItsContents) {
     std::string text;
     in >> text;
     EXPECT_EQ(text, "kept");
+}
+
+TEST(UserDataFolder, SharedOrForeignFolderIsRefusedWithTheReason) {
+    struct Case {
+        const char* name;
+        unsigned mode;
+        bool foreign;
+        const char* reason;
+    } cases[] = {
+        {"writable by others", 0777, false, "can be written by other users (mode 0777)"},
+        {"writable by the group", 0770, false, "can be written by other users (mode 0770)"},
+        {"another user's", 0700, true, "belongs to user 4242"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path dir = tmp / "data";
+        fs::create_directory(dir);
+        ASSERT_EQ(::chmod(dir.c_str(), c.mode), 0);
+        if (c.foreign && ::chown(dir.c_str(), 4242, 4242) != 0) GTEST_SKIP() << "cannot give a folder away here";
+        std::string error;
+        EXPECT_EQ(platform::UserDataFolder(dir.string(), &error), fs::path());
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find(dir.string()), std::string::npos) << error;
+    }
+}
+
+TEST(UserDataFolder, OwnFilesAreMadePrivateAndStaleTemporaryFilesGo) {
+    TempDir tmp;
+    const fs::path dir = tmp / "data";
+    fs::create_directory(dir);
+    std::ofstream(dir / "store.db") << "kept";
+    ::chmod((dir / "store.db").c_str(), 0644);
+    const fs::path stale = dir / "notifications.json.tmp-0123456789ab";
+    std::ofstream(stale) << "half written";
+    const struct timespec old[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), old, 0), 0);
+
+    EXPECT_EQ(platform::UserDataFolder(dir.string()), dir);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "store.db").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fs::exists(stale));
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 #include "platform/backends/sqlite/SqliteStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <limits>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+#include "platform/backends/sqlite/WalCheck.h"
 
 namespace platform {
 namespace {
@@ -17,10 +24,6 @@ namespace {
 // A killed process (SIGKILL, crash) loses nothing that returned, because the kernel still
 // writes the page cache out; only a power cut or OS crash could lose the last commits.
 // synchronous=FULL would add an fsync to every Set*, which the game does in its frame.
-constexpr const char* kSetup[] = {
-    "PRAGMA journal_mode=WAL",
-    "PRAGMA synchronous=NORMAL",
-};
 constexpr const char* kCreate =
     "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
 constexpr const char* kGet = "SELECT type, value FROM kv WHERE key = ?1";
@@ -32,35 +35,36 @@ constexpr const char* kDel = "DELETE FROM kv WHERE key = ?1";
 constexpr const char* kDelAll = "DELETE FROM kv";
 // Keeps a game frame from stalling for long when another process holds the file.
 constexpr int kBusyTimeoutMs = 200;
+// The integrity check reports at most this many problems; enough to tell index from table.
+constexpr int kMaxCheckLines = 100;
 
 void Error(Log* log, const std::string& text) {
     if (log) log->Error(text);
 }
 
-enum class OpenResult { Ok, NotAStore, Failed };
+int Primary(int rc) { return rc & 0xff; }
 
-// Not a database or a damaged one: the only results that make us move the file aside.
-bool IsDamage(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
+// Not a database or a damaged one.
+bool IsDamage(int rc) { return Primary(rc) == SQLITE_NOTADB || Primary(rc) == SQLITE_CORRUPT; }
 
-// Runs `sql` to its end; the first column of the first row goes to `first` when given.
-int Run(sqlite3* db, const char* sql, std::string* first = nullptr) {
+// Runs `sql` to its end; the first column of each row goes to `rows` when given.
+int Run(sqlite3* db, const char* sql, std::vector<std::string>* rows = nullptr) {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     if (rc != SQLITE_OK) return rc;
-    bool gotFirst = false;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (first && !gotFirst) {
+        if (rows) {
             const unsigned char* t = sqlite3_column_text(st, 0);
-            *first = t ? reinterpret_cast<const char*>(t) : "";
-            gotFirst = true;
+            rows->push_back(t ? reinterpret_cast<const char*>(t) : "");
         }
     }
     sqlite3_finalize(st);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
+
+std::string First(const std::vector<std::string>& rows) { return rows.empty() ? std::string() : rows.front(); }
+
+enum class OpenResult { Ok, NotAStore, Damaged, CannotWrite, Failed };
 
 struct Opened {
     OpenResult result = OpenResult::Failed;
@@ -79,78 +83,189 @@ bool LooksLikeDatabase(const std::filesystem::path& file) {
     return in.gcount() == sizeof header && std::memcmp(header, "SQLite format 3", sizeof header) == 0;
 }
 
+bool Exists(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+}
+
+// A missing store file is created empty and private (SQLite would make it 0644, and gives its
+// -wal and -shm files the main file's mode); an existing one of ours loses group and other
+// access. Returns "" or why the file cannot be made.
+std::string MakePrivate(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    const int createErrno = errno;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) return std::string("cannot create it: ") + std::strerror(createErrno);
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) ::chmod(file.c_str(), st.st_mode & 0700);
+    return {};
+}
+
 // Anything besides our one table (or our table with other columns) is another program's
 // database, which must not be changed or moved.
 int IsForeign(sqlite3* db, bool* foreign) {
-    std::string other;
+    std::vector<std::string> other;
     int rc = Run(db, "SELECT name FROM sqlite_master WHERE name NOT IN ('kv', 'sqlite_autoindex_kv_1')", &other);
     if (rc != SQLITE_OK) return rc;
-    std::string columns;
-    sqlite3_stmt* st = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('kv') ORDER BY cid", -1, &st, nullptr);
+    std::vector<std::string> columns;
+    rc = Run(db, "SELECT name FROM pragma_table_info('kv') ORDER BY cid", &columns);
     if (rc != SQLITE_OK) return rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(st, 0);
-        if (!columns.empty()) columns += ',';
-        if (t) columns += reinterpret_cast<const char*>(t);
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return rc;
-    *foreign = !other.empty() || (!columns.empty() && columns != "key,type,value");
+    std::string joined;
+    for (const auto& c : columns) joined += (joined.empty() ? "" : ",") + c;
+    *foreign = !other.empty() || (!joined.empty() && joined != "key,type,value");
     return SQLITE_OK;
 }
 
-Opened TryOpen(const std::filesystem::path& file, Log* log) {
+// True when every problem the integrity check names lies in an index, which REINDEX rebuilds
+// from the table alone.
+bool OnlyIndexDamage(const std::vector<std::string>& problems) {
+    for (const auto& p : problems) {
+        const bool index = p.find("index") != std::string::npos && p.find("Tree ") == std::string::npos &&
+                           p.find("Page ") == std::string::npos && p.find("database disk image") == std::string::npos;
+        if (!index) return false;
+    }
+    return !problems.empty();
+}
+
+std::string Summary(const std::vector<std::string>& problems) {
+    std::string s = First(problems);
+    if (problems.size() > 1) s += " (and " + std::to_string(problems.size() - 1) + " more)";
+    return s;
+}
+
+Opened Close(Opened out, OpenResult result, std::string message) {
+    sqlite3_close_v2(out.db);
+    out.db = nullptr;
+    out.result = result;
+    out.message = std::move(message);
+    return out;
+}
+
+// Checks the whole file; rebuilds a damaged index in place. Returns Ok, Damaged or a failure.
+Opened Check(Opened out, const std::filesystem::path& file, Log* log, bool canRepair) {
+    std::vector<std::string> problems;
+    const std::string sql = "PRAGMA integrity_check(" + std::to_string(kMaxCheckLines) + ")";
+    int rc = Run(out.db, sql.c_str(), &problems);
+    if (rc != SQLITE_OK) {
+        if (IsDamage(rc)) return Close(std::move(out), OpenResult::Damaged, sqlite3_errstr(rc));
+        return Close(std::move(out), OpenResult::CannotWrite, std::string("cannot check it: ") + sqlite3_errstr(rc));
+    }
+    out.result = OpenResult::Ok;
+    if (problems.size() == 1 && problems.front() == "ok") return out;
+    if (!canRepair) {
+        Error(log, "Store: " + file.string() + " is damaged (" + Summary(problems) +
+                       ") and cannot be repaired while it cannot be written; playing on what can be read");
+        return out;
+    }
+    if (OnlyIndexDamage(problems)) {
+        std::vector<std::string> again;
+        if (Run(out.db, "REINDEX kv") == SQLITE_OK && Run(out.db, sql.c_str(), &again) == SQLITE_OK &&
+            First(again) == "ok") {
+            Error(log, "Store: " + file.string() + " had a damaged key index (" + Summary(problems) +
+                           "); rebuilt it in place, no value was lost");
+            return out;
+        }
+    }
+    return Close(std::move(out), OpenResult::Damaged, Summary(problems));
+}
+
+Opened TryOpenWritable(const std::filesystem::path& file, Log* log) {
     Opened out;
     if (!LooksLikeDatabase(file)) {
         out.result = OpenResult::NotAStore;
         out.message = "not a database";
         return out;
     }
-    int rc = sqlite3_open_v2(file.c_str(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto fail = [&](int code, std::string what) {
-        out.message = what + ": " + (out.db ? sqlite3_errmsg(out.db) : sqlite3_errstr(code));
-        out.result = IsDamage(code) ? OpenResult::NotAStore : OpenResult::Failed;
-        sqlite3_close_v2(out.db);
-        out.db = nullptr;
+    if (std::string why = MakePrivate(file); !why.empty()) {
+        out.result = Exists(file) ? OpenResult::Failed : OpenResult::CannotWrite;
+        out.message = why + (Exists(file) ? "; left untouched" : "");
         return out;
+    }
+    int rc = sqlite3_open_v2(file.c_str(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    auto fail = [&](int code, const std::string& what) {
+        const std::string msg = what + ": " + (out.db ? sqlite3_errmsg(out.db) : sqlite3_errstr(code));
+        return Close(std::move(out), IsDamage(code) ? OpenResult::NotAStore : OpenResult::CannotWrite, msg);
     };
-    if (rc != SQLITE_OK) return fail(rc, "cannot open");
+    if (rc != SQLITE_OK) return fail(rc, "cannot open it");
     sqlite3_extended_result_codes(out.db, 1);
     sqlite3_busy_timeout(out.db, kBusyTimeoutMs);
+    // A damaged file is kept as it was found: closing must not move its log into it.
+    sqlite3_db_config(out.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (sqlite3_db_readonly(out.db, "main") == 1)
+        return Close(std::move(out), OpenResult::CannotWrite, "the file cannot be written");
 
     bool foreign = false;
     if ((rc = IsForeign(out.db, &foreign)) != SQLITE_OK) return fail(rc, "cannot read the schema");
-    if (foreign) {
-        out.message = "holds another program's tables; left untouched";
-        out.result = OpenResult::Failed;
-        sqlite3_close_v2(out.db);
-        out.db = nullptr;
-        return out;
-    }
+    if (foreign) return Close(std::move(out), OpenResult::Failed, "holds another program's tables; left untouched");
 
-    std::string mode;
-    if ((rc = Run(out.db, kSetup[0], &mode)) != SQLITE_OK) return fail(rc, "cannot set WAL mode");
-    if (mode != "wal") Error(log, "Store: " + file.string() + " runs in journal mode " + mode + ", not WAL");
-    if ((rc = Run(out.db, kSetup[1])) != SQLITE_OK) return fail(rc, "cannot set synchronous mode");
+    std::vector<std::string> mode;
+    if ((rc = Run(out.db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc, "cannot set WAL mode");
+    if (First(mode) != "wal")
+        Error(log, "Store: " + file.string() + " runs in journal mode " + First(mode) + ", not WAL");
+    const std::string limits =
+        "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=" + std::to_string(SqliteStore::kWalCheckpointPages) +
+        "; PRAGMA journal_size_limit=" + std::to_string(SqliteStore::kWalSizeLimitBytes);
+    if ((rc = sqlite3_exec(out.db, limits.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail(rc, "cannot set the log limits");
 
-    std::string check;
-    if ((rc = Run(out.db, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc, "integrity check failed");
-    if (check != "ok") {
-        out.message = "integrity check failed: " + check;
-        out.result = OpenResult::NotAStore;
-        sqlite3_close_v2(out.db);
-        out.db = nullptr;
-        return out;
-    }
+    out = Check(std::move(out), file, log, true);
+    if (out.result != OpenResult::Ok) return out;
     if ((rc = Run(out.db, kCreate)) != SQLITE_OK) return fail(rc, "cannot create the table");
-    out.result = OpenResult::Ok;
+    sqlite3_db_config(out.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return out;
 }
 
-bool Exists(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+// "file:" URI of a path, for the immutable open.
+std::string FileUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (unsigned char c : std::filesystem::absolute(file).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+// Read-only, as a last way to the stored values: first through SQLite's locks (which read the
+// log too), then, when even the lock files cannot be made, as an immutable file.
+Opened TryOpenReadOnly(const std::filesystem::path& file, Log* log) {
+    Opened out;
+    std::string why;
+    for (bool immutable : {false, true}) {
+        const std::string name = immutable ? FileUri(file) + "?immutable=1" : file.string();
+        const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | (immutable ? SQLITE_OPEN_URI : 0);
+        int rc = sqlite3_open_v2(name.c_str(), &out.db, flags, nullptr);
+        bool foreign = false;
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(out.db, 1);
+            sqlite3_busy_timeout(out.db, kBusyTimeoutMs);
+            rc = IsForeign(out.db, &foreign);
+        }
+        if (rc == SQLITE_OK && !foreign) rc = Run(out.db, "SELECT count(*) FROM kv");
+        if (rc == SQLITE_OK && !foreign) {
+            if (immutable)
+                Error(log, "Store: " + file.string() +
+                               " is read as it is on disk; changes still in its log cannot be read without writing");
+            return Check(std::move(out), file, log, false);
+        }
+        why = foreign ? "holds another program's tables" : (out.db ? sqlite3_errmsg(out.db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(out.db);
+        out.db = nullptr;
+        if (foreign) break;
+    }
+    out.result = OpenResult::Failed;
+    out.message = why;
+    return out;
 }
 
 // Renames `file` and its WAL/shared-memory/journal companions to a free "<file>.corrupt-<time>"
@@ -182,12 +297,119 @@ std::filesystem::path MoveAside(const std::filesystem::path& file, std::string* 
     return aside;
 }
 
+// Copies the rows of the damaged store that can still be read into a new file `fresh`. Rows
+// are read in rowid order; past a damaged page the scan seeks further on in growing steps.
+// Returns the number of rows carried, or -1 when the new file cannot be written.
+int Salvage(const std::filesystem::path& damaged, const std::filesystem::path& fresh, std::string* error) {
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    int carried = 0;
+    auto finish = [&](int result, const std::string& why) {
+        sqlite3_close_v2(from);
+        sqlite3_close_v2(to);
+        if (result < 0) {
+            *error = why;
+            std::filesystem::remove(fresh);
+        }
+        return result;
+    };
+    if (sqlite3_open_v2(damaged.c_str(), &from, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
+        return finish(-1, "cannot read it again");
+    sqlite3_db_config(from, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (std::string why = MakePrivate(fresh); !why.empty()) return finish(-1, fresh.string() + ": " + why);
+    if (sqlite3_open_v2(fresh.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK ||
+        Run(to, kCreate) != SQLITE_OK || Run(to, "BEGIN") != SQLITE_OK)
+        return finish(-1, std::string("cannot write ") + fresh.string() + ": " + sqlite3_errmsg(to));
+
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    sqlite3_prepare_v2(from, "SELECT rowid, key, type, value FROM kv NOT INDEXED WHERE rowid > ?1 ORDER BY rowid", -1,
+                       &read, nullptr);
+    sqlite3_prepare_v2(to, "INSERT OR IGNORE INTO kv(key, type, value) VALUES(?1, ?2, ?3)", -1, &write, nullptr);
+    bool writeFailed = !read || !write;
+    sqlite3_int64 last = std::numeric_limits<sqlite3_int64>::min();
+    sqlite3_int64 skip = 1;
+    for (int seeks = 0; read && write && !writeFailed && seeks < 64; ++seeks) {
+        sqlite3_bind_int64(read, 1, last);
+        int rc;
+        bool progressed = false;
+        while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+            last = sqlite3_column_int64(read, 0);
+            progressed = true;
+            const int type = sqlite3_column_int(read, 2);
+            if (sqlite3_column_type(read, 1) != SQLITE_TEXT || type < 0 || type > 2) continue;
+            sqlite3_bind_value(write, 1, sqlite3_column_value(read, 1));
+            sqlite3_bind_int(write, 2, type);
+            sqlite3_bind_value(write, 3, sqlite3_column_value(read, 3));
+            if (sqlite3_step(write) != SQLITE_DONE)
+                writeFailed = true;
+            else
+                ++carried;
+            sqlite3_reset(write);
+            if (writeFailed) break;
+        }
+        sqlite3_reset(read);
+        if (rc == SQLITE_DONE || writeFailed) break;
+        // A damaged page: look further on.
+        if (last == std::numeric_limits<sqlite3_int64>::min()) last = 0;
+        skip = progressed ? 1 : skip * 2;
+        if (skip > (sqlite3_int64(1) << 40)) break;
+        last += skip;
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    if (writeFailed || Run(to, "COMMIT") != SQLITE_OK)
+        return finish(-1, std::string("cannot write ") + fresh.string() + ": " + sqlite3_errmsg(to));
+    return finish(carried, "");
+}
+
+// The dated copy of a damaged log, so that what SQLite drops is still on the disk.
+void KeepDamagedLog(const std::filesystem::path& file, const WalReport& wal, Log* log) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::filesystem::path copy = file.string() + "-wal.damaged-" + stamp;
+    std::error_code ec;
+    std::filesystem::copy_file(file.string() + "-wal", copy, std::filesystem::copy_options::skip_existing, ec);
+    Error(log, "Store: the log of " + file.string() + " is damaged after " + std::to_string(wal.validCommits) +
+                   " good changes; " + std::to_string(wal.discardedCommits) + " later changes in it are discarded" +
+                   (ec ? "" : "; a copy is kept as " + copy.string()));
+}
+
 }  // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file, Log* log) {
-    Opened opened = TryOpen(file, log);
+    if (const WalReport wal = CheckWal(file.string() + "-wal"); wal.discardedCommits > 0)
+        KeepDamagedLog(file, wal, log);
+
+    Opened opened = TryOpenWritable(file, log);
     std::filesystem::path aside;
-    if (opened.result == OpenResult::NotAStore) {
+    std::string carriedNote;
+    if (opened.result == OpenResult::Damaged) {
+        const std::filesystem::path fresh = file.string() + ".salvage";
+        std::filesystem::remove(fresh);
+        std::string error;
+        const int carried = Salvage(file, fresh, &error);
+        if (carried < 0) {
+            Error(log, "Store: " + file.string() + " is damaged (" + opened.message +
+                           ") and its readable values cannot be carried over: " + error);
+            opened.result = OpenResult::CannotWrite;
+        } else if ((aside = MoveAside(file, &error)).empty()) {
+            std::filesystem::remove(fresh);
+            Error(log, "Store: " + file.string() + " is damaged (" + opened.message +
+                           ") and cannot be moved aside: " + error);
+            opened.result = OpenResult::CannotWrite;
+        } else {
+            std::error_code ec;
+            std::filesystem::rename(fresh, file, ec);
+            Error(log, "Store: " + file.string() + " is damaged (" + opened.message + "); carried " +
+                           std::to_string(carried) +
+                           " readable values into a fresh store and kept the damaged file as " + aside.string());
+            opened = TryOpenWritable(file, log);
+        }
+    } else if (opened.result == OpenResult::NotAStore) {
         std::string error;
         aside = MoveAside(file, &error);
         if (aside.empty()) {
@@ -197,20 +419,40 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
         }
         Error(log, "Store: " + file.string() + " is not a usable store (" + opened.message + "); moved it to " +
                        aside.string() + " and started a fresh store");
-        opened = TryOpen(file, log);
+        opened = TryOpenWritable(file, log);
+    }
+    bool readOnly = false;
+    std::string problem;
+    if (opened.result == OpenResult::CannotWrite && Exists(file)) {
+        problem = opened.message;
+        opened = TryOpenReadOnly(file, log);
+        if (opened.result == OpenResult::Ok) {
+            readOnly = true;
+            Error(log, "Store: " + file.string() + " cannot be written (" + problem +
+                           "); playing on the stored progress, nothing will be saved");
+        } else {
+            opened.message = problem + "; read-only: " + opened.message;
+        }
     }
     if (opened.result != OpenResult::Ok) {
         Error(log, "Store: " + file.string() + ": " + opened.message);
         return nullptr;
     }
-    std::unique_ptr<SqliteStore> store(new SqliteStore(opened.db, log, file));
+    std::unique_ptr<SqliteStore> store(new SqliteStore(opened.db, log, file, readOnly));
     store->movedAside_ = aside;
+    if (readOnly) store->ReportSaveProblem("the progress file cannot be written (" + problem + ")");
     if (!store->Prepare()) return nullptr;
     return store;
 }
 
-SqliteStore::SqliteStore(sqlite3* db, Log* log, std::filesystem::path file)
-    : db_(db), log_(log), file_(std::move(file)) {}
+std::unique_ptr<Store> SqliteStore::OpenOrMemory(const std::filesystem::path& file, Log* log) {
+    if (auto store = Open(file, log)) return store;
+    Error(log, "Store: nothing will be saved this run; starting from level 1");
+    return std::make_unique<MemoryStore>("the progress file " + file.string() + " cannot be opened");
+}
+
+SqliteStore::SqliteStore(sqlite3* db, Log* log, std::filesystem::path file, bool readOnly)
+    : db_(db), log_(log), file_(std::move(file)), readOnly_(readOnly) {}
 
 SqliteStore::~SqliteStore() {
     for (sqlite3_stmt* st : {get_, set_, has_, del_, delAll_}) sqlite3_finalize(st);
@@ -223,6 +465,7 @@ bool SqliteStore::Prepare() {
         const char* sql;
     } all[] = {{&get_, kGet}, {&set_, kSet}, {&has_, kHas}, {&del_, kDel}, {&delAll_, kDelAll}};
     for (auto& [st, sql] : all) {
+        if (readOnly_ && st != &get_ && st != &has_) continue;
         if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr) != SQLITE_OK) {
             Error(log_, "Store: cannot prepare a statement on " + file_.string() + ": " + sqlite3_errmsg(db_));
             return false;
@@ -236,8 +479,14 @@ void SqliteStore::Fail(const char* what, const std::string& key) {
           std::string("Store: cannot ") + what + " \"" + key + "\" in " + file_.string() + ": " + sqlite3_errmsg(db_));
 }
 
-template <class Read>
-bool SqliteStore::Lookup(const std::string& key, ValueType type, Read&& read) {
+const SqliteStore::Value* SqliteStore::Unsaved(const std::string& key) const {
+    static const Value kDeleted;
+    if (auto it = unsaved_.find(key); it != unsaved_.end()) return &it->second;
+    return unsavedDeleteAll_ ? &kDeleted : nullptr;
+}
+
+template <class ReadRow>
+bool SqliteStore::Lookup(const std::string& key, ValueType type, ReadRow&& read) {
     sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     int rc = sqlite3_step(get_);
     bool found = false;
@@ -254,57 +503,89 @@ bool SqliteStore::Lookup(const std::string& key, ValueType type, Read&& read) {
     return found;
 }
 
-template <class Bind>
-void SqliteStore::Write(const std::string& key, ValueType type, Bind&& bindValue) {
+template <class T>
+T SqliteStore::Read(const std::string& key, const T& def) {
+    if (const Value* v = Unsaved(key)) {
+        const T* t = std::get_if<T>(v);
+        return t ? *t : def;
+    }
+    T out = def;
+    if constexpr (std::is_same_v<T, int>) {
+        Lookup(key, ValueType::Int, [&](sqlite3_stmt* st) { out = sqlite3_column_int(st, 1); });
+    } else if constexpr (std::is_same_v<T, float>) {
+        Lookup(key, ValueType::Float, [&](sqlite3_stmt* st) {
+            // SQLite stores a NaN as NULL; a float row holding NULL was a NaN.
+            out = sqlite3_column_type(st, 1) == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                                            : static_cast<float>(sqlite3_column_double(st, 1));
+        });
+    } else {
+        Lookup(key, ValueType::String, [&](sqlite3_stmt* st) {
+            const char* text = static_cast<const char*>(sqlite3_column_blob(st, 1));
+            int size = sqlite3_column_bytes(st, 1);
+            out = text ? std::string(text, static_cast<size_t>(size)) : std::string();
+        });
+    }
+    return out;
+}
+
+int SqliteStore::GetInt(const std::string& key, int def) { return Read<int>(key, def); }
+float SqliteStore::GetFloat(const std::string& key, float def) { return Read<float>(key, def); }
+std::string SqliteStore::GetString(const std::string& key, const std::string& def) {
+    return Read<std::string>(key, def);
+}
+
+int SqliteStore::StepWithRetry(sqlite3_stmt* st) {
+    int rc = sqlite3_step(st);
+    if (Primary(rc) == SQLITE_FULL) {
+        // The log may hold most of the space the store uses: moving it into the main file and
+        // truncating it frees that space for the write.
+        sqlite3_reset(st);
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        rc = sqlite3_step(st);
+    }
+    return rc;
+}
+
+void SqliteStore::WriteFailed(const char* what, const std::string& key, int rc) {
+    Fail(what, key);
+    ReportSaveProblem(Primary(rc) == SQLITE_FULL
+                          ? "the disk is full"
+                          : std::string("the progress file cannot be written (") + sqlite3_errstr(rc) + ")");
+}
+
+void SqliteStore::Write(const std::string& key, Value value) {
+    if (readOnly_) {
+        unsaved_[key] = std::move(value);
+        return;
+    }
     sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(set_, 2, static_cast<int>(type));
-    bindValue(set_);
-    if (sqlite3_step(set_) != SQLITE_DONE) Fail("write", key);
+    if (const int* i = std::get_if<int>(&value)) {
+        sqlite3_bind_int(set_, 2, static_cast<int>(ValueType::Int));
+        sqlite3_bind_int(set_, 3, *i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+        sqlite3_bind_int(set_, 2, static_cast<int>(ValueType::Float));
+        sqlite3_bind_double(set_, 3, *f);
+    } else if (const std::string* s = std::get_if<std::string>(&value)) {
+        sqlite3_bind_int(set_, 2, static_cast<int>(ValueType::String));
+        sqlite3_bind_text(set_, 3, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+    }
+    const int rc = StepWithRetry(set_);
     sqlite3_reset(set_);
     sqlite3_clear_bindings(set_);
+    if (rc == SQLITE_DONE) {
+        unsaved_.erase(key);
+        return;
+    }
+    WriteFailed("write", key, rc);
+    unsaved_[key] = std::move(value);
 }
 
-int SqliteStore::GetInt(const std::string& key, int def) {
-    int out = def;
-    Lookup(key, ValueType::Int, [&](sqlite3_stmt* st) { out = sqlite3_column_int(st, 1); });
-    return out;
-}
-
-float SqliteStore::GetFloat(const std::string& key, float def) {
-    float out = def;
-    Lookup(key, ValueType::Float, [&](sqlite3_stmt* st) {
-        // SQLite stores a NaN as NULL; a float row holding NULL was a NaN.
-        out = sqlite3_column_type(st, 1) == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                                        : static_cast<float>(sqlite3_column_double(st, 1));
-    });
-    return out;
-}
-
-std::string SqliteStore::GetString(const std::string& key, const std::string& def) {
-    std::string out = def;
-    Lookup(key, ValueType::String, [&](sqlite3_stmt* st) {
-        const char* text = static_cast<const char*>(sqlite3_column_blob(st, 1));
-        int size = sqlite3_column_bytes(st, 1);
-        out = text ? std::string(text, static_cast<size_t>(size)) : std::string();
-    });
-    return out;
-}
-
-void SqliteStore::SetInt(const std::string& key, int value) {
-    Write(key, ValueType::Int, [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 3, value); });
-}
-
-void SqliteStore::SetFloat(const std::string& key, float value) {
-    Write(key, ValueType::Float, [&](sqlite3_stmt* st) { sqlite3_bind_double(st, 3, value); });
-}
-
-void SqliteStore::SetString(const std::string& key, const std::string& value) {
-    Write(key, ValueType::String, [&](sqlite3_stmt* st) {
-        sqlite3_bind_text(st, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    });
-}
+void SqliteStore::SetInt(const std::string& key, int value) { Write(key, value); }
+void SqliteStore::SetFloat(const std::string& key, float value) { Write(key, value); }
+void SqliteStore::SetString(const std::string& key, const std::string& value) { Write(key, value); }
 
 bool SqliteStore::HasKey(const std::string& key) {
+    if (const Value* v = Unsaved(key)) return !std::holds_alternative<std::monostate>(*v);
     sqlite3_bind_text(has_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     int rc = sqlite3_step(has_);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail("look up", key);
@@ -314,30 +595,48 @@ bool SqliteStore::HasKey(const std::string& key) {
 }
 
 void SqliteStore::DeleteKey(const std::string& key) {
-    sqlite3_bind_text(del_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (sqlite3_step(del_) != SQLITE_DONE) Fail("delete", key);
-    sqlite3_reset(del_);
-    sqlite3_clear_bindings(del_);
+    if (!readOnly_) {
+        sqlite3_bind_text(del_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        const int rc = StepWithRetry(del_);
+        sqlite3_reset(del_);
+        sqlite3_clear_bindings(del_);
+        if (rc == SQLITE_DONE) {
+            unsaved_.erase(key);
+            if (!unsavedDeleteAll_) return;
+        } else {
+            WriteFailed("delete", key, rc);
+        }
+    }
+    unsaved_[key] = std::monostate{};
 }
 
 void SqliteStore::DeleteAll() {
-    if (sqlite3_step(delAll_) != SQLITE_DONE)
-        Error(log_, "Store: cannot delete all keys in " + file_.string() + ": " + sqlite3_errmsg(db_));
-    sqlite3_reset(delAll_);
+    unsaved_.clear();
+    if (!readOnly_) {
+        const int rc = StepWithRetry(delAll_);
+        sqlite3_reset(delAll_);
+        if (rc == SQLITE_DONE) {
+            unsavedDeleteAll_ = false;
+            return;
+        }
+        WriteFailed("delete all keys", "*", rc);
+    }
+    unsavedDeleteAll_ = true;
 }
 
 void SqliteStore::Save() {
+    if (readOnly_) return;
     if (batchDepth_ > 0) {
         saveAsked_ = true;
         return;
     }
-    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY)
         Error(log_, "Store: cannot checkpoint " + file_.string() + ": " + sqlite3_errmsg(db_));
 }
 
 void SqliteStore::BeginBatch() {
-    if (batchDepth_++ > 0) return;
+    if (batchDepth_++ > 0 || readOnly_) return;
     saveAsked_ = false;
     // IMMEDIATE takes the write lock now, so no write inside the batch meets a busy file half way.
     inTransaction_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -347,14 +646,31 @@ void SqliteStore::BeginBatch() {
 }
 
 void SqliteStore::EndBatch() {
-    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
-    if (inTransaction_ && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        Error(log_, "Store: cannot commit a transaction on " + file_.string() + ": " + sqlite3_errmsg(db_) +
-                        "; its writes are lost");
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (batchDepth_ == 0 || --batchDepth_ > 0 || readOnly_) return;
+    // A failed write inside may already have ended the transaction (a full disk rolls it back).
+    if (inTransaction_ && !sqlite3_get_autocommit(db_)) {
+        const int rc = StepCommit();
+        if (rc != SQLITE_OK) {
+            Error(log_, "Store: cannot commit a transaction on " + file_.string() + ": " + sqlite3_errmsg(db_) +
+                            "; its writes are lost");
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            ReportSaveProblem(Primary(rc) == SQLITE_FULL
+                                  ? "the disk is full"
+                                  : std::string("the progress file cannot be written (") + sqlite3_errstr(rc) + ")");
+        }
     }
     inTransaction_ = false;
     if (std::exchange(saveAsked_, false)) Save();
+}
+
+int SqliteStore::StepCommit() {
+    int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (Primary(rc) == SQLITE_FULL && !sqlite3_get_autocommit(db_)) {
+        // Still open: make room and try once more, as a single write does.
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    return rc;
 }
 
 }  // namespace platform

@@ -1,11 +1,20 @@
 #pragma once
 // The store as one SQLite file: a single table of (key, type, value), every Set* committed at
-// once, prepared statements with bound parameters only. A file that is not a database or is
-// damaged is renamed aside with its companions (never deleted) and a fresh store starts in its
-// place; another program's database is left untouched and not opened.
+// once, prepared statements with bound parameters only.
+//
+// Opening checks the whole file (integrity check, about a millisecond for the game's few
+// keys). A damaged key index is rebuilt in place; a damaged table has its readable rows
+// carried into a fresh store, and the damaged file is kept beside it under a dated name; a file
+// that is not a database at all is moved aside the same way. Another program's database is
+// left untouched and not opened. A file that exists but cannot be written is opened read-only:
+// the game plays on the stored values, changes live for the run only, and SaveProblem() says
+// why. A write that fails for a full disk checkpoints (which empties the log) and is tried once
+// more; one that still fails is kept for the run and reported through SaveProblem().
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "platform/core/Log.h"
 #include "platform/store/Store.h"
@@ -17,11 +26,14 @@ namespace platform {
 
 class SqliteStore : public Store {
 public:
-    // Opens or creates the store at `file` (its folder must exist). Errors go to `log` (may
-    // be null; the store keeps the pointer, so it must outlive the store). Returns null when
-    // no store can be opened there at all (folder missing or read-only, file locked, another
-    // program's database); the caller then falls back to a MemoryStore.
+    // Opens or creates the store at `file` (its folder must exist; a new file is made 0600).
+    // Errors go to `log` (may be null; the store keeps the pointer, so it must outlive the
+    // store). Falls back to a read-only store when the file exists but cannot be written.
+    // Returns null when no store can be opened there at all (folder missing or unwritable with
+    // no file in it, file locked, another program's database).
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file, Log* log);
+    // Open, and when that gives nothing, a MemoryStore whose SaveProblem() says why. Never null.
+    static std::unique_ptr<Store> OpenOrMemory(const std::filesystem::path& file, Log* log);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -29,32 +41,48 @@ public:
     int GetInt(const std::string& key, int def = 0) override;
     float GetFloat(const std::string& key, float def = 0) override;
     std::string GetString(const std::string& key, const std::string& def = "") override;
-    // A failed write is logged; what was stored before stays as it was.
+    // A write that fails is logged and kept for the run; what was stored before stays as it was.
     void SetInt(const std::string& key, int value) override;
     void SetFloat(const std::string& key, float value) override;
     void SetString(const std::string& key, const std::string& value) override;
     bool HasKey(const std::string& key) override;
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
-    // Every write is already committed; this also checkpoints the log into the main file.
+    // Every write is already committed; this also moves the log into the main file and empties
+    // it (cheap for a store this small; the game calls it after each change of level).
     void Save() override;
     // One transaction per outermost batch; a failed commit is logged and rolled back, leaving
     // what was stored before the batch.
     void BeginBatch() override;
     void EndBatch() override;
 
-    // The file a rejected store was moved to by Open, or empty.
+    // The file a rejected or damaged store was moved to by Open, or empty.
     const std::filesystem::path& MovedAside() const { return movedAside_; }
+    bool IsReadOnly() const { return readOnly_; }
+
+    // Limits of the write-ahead log: it is moved into the main file every kWalCheckpointPages
+    // pages and cut back to kWalSizeLimitBytes afterwards. The store is a few kilobytes; a
+    // small log keeps a nearly full disk from being filled by the log alone.
+    static constexpr int kWalCheckpointPages = 64;
+    static constexpr long long kWalSizeLimitBytes = 256 * 1024;
 
 private:
-    SqliteStore(sqlite3* db, Log* log, std::filesystem::path file);
+    SqliteStore(sqlite3* db, Log* log, std::filesystem::path file, bool readOnly);
     enum class ValueType { Int = 0, Float = 1, String = 2 };
+    // A change kept in memory only: a value, or monostate for a deletion.
+    using Value = std::variant<std::monostate, int, float, std::string>;
+    // The run's own value of `key` when the disk does not have it (read-only, failed write).
+    const Value* Unsaved(const std::string& key) const;
+    template <class T>
+    T Read(const std::string& key, const T& def);
     // Runs the lookup and calls `read` with the row when the key exists with type `type`.
-    template <class Read>
-    bool Lookup(const std::string& key, ValueType type, Read&& read);
-    // Binds key and type; `bindValue` binds parameter 3; then runs the upsert.
-    template <class Bind>
-    void Write(const std::string& key, ValueType type, Bind&& bindValue);
+    template <class ReadRow>
+    bool Lookup(const std::string& key, ValueType type, ReadRow&& read);
+    void Write(const std::string& key, Value value);
+    // Steps `st` (bound) to its end; on a full disk checkpoints and steps it once more.
+    int StepWithRetry(sqlite3_stmt* st);
+    void WriteFailed(const char* what, const std::string& key, int rc);
+    int StepCommit();
     void Fail(const char* what, const std::string& key);
     bool Prepare();
 
@@ -62,6 +90,9 @@ private:
     Log* log_ = nullptr;
     std::filesystem::path file_;
     std::filesystem::path movedAside_;
+    bool readOnly_ = false;
+    std::map<std::string, Value> unsaved_;
+    bool unsavedDeleteAll_ = false;  // the run deleted everything but the disk still has it
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* has_ = nullptr;

@@ -1,0 +1,227 @@
+// Faults met the way disks, crashes and other programs cause them, driven through the
+// assembled game on folders each test prepares: every one gives a clear message, the game
+// plays on, and nothing stored is lost.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "GameFixture.h"
+#include "app/PlayerStore.h"
+#include "gameplay/GameKeys.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/PlayerController.h"
+#include "platform/backends/sqlite/SqliteStore.h"
+#include "platform/ui/Text.h"
+#include "shell/NoticeBanner.h"
+#include "tests/support/ScratchMount.h"
+#include "tests/support/TempDir.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A data folder holding a store whose next level is `level`.
+void PrepareData(const fs::path& folder, int level) {
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 0700);
+    Log log;
+    log.SetEcho(false);
+    auto s = SqliteStore::Open(folder / "store.db", &log);
+    ASSERT_NE(s, nullptr);
+    s->SetInt(keys::CurLevel, level);
+    s->SetInt(keys::IsVibrateOn, 0);
+    s->SetInt(keys::IsRate, 1);  // no rate prompt in the way of the strokes
+}
+
+// The game opened on `folder` as the desktop game opens it.
+std::unique_ptr<Store> OpenLikeTheGame(const fs::path& folder, Log& log) {
+    return OpenPlayerStore(folder.string(), log).store;
+}
+
+std::string Banner() { return NoticeBanner::Ins ? NoticeBanner::Ins->Current() : "(no banner)"; }
+
+bool BannerShown() {
+    return NoticeBanner::Ins && NoticeBanner::Ins->box && NoticeBanner::Ins->box->ActiveInHierarchy() &&
+           NoticeBanner::Ins->label && NoticeBanner::Ins->label->text == NoticeBanner::Ins->Current();
+}
+
+int StoredLevel(const fs::path& file) {
+    Log log;
+    log.SetEcho(false);
+    auto s = SqliteStore::Open(file, &log);
+    return s ? s->GetInt(keys::CurLevel, -1) : -1;
+}
+
+void Win(GameFixture& f) {
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+}
+
+}  // namespace
+
+TEST(FaultReadOnlyData, PlaysOnTheStoredLevelAndSaysNothingWillBeSaved) {
+    ScratchMount mount;
+    if (!mount.Ok()) GTEST_SKIP() << mount.Why();
+    PrepareData(mount / "data", 109);
+    ASSERT_TRUE(mount.SetReadOnly(true));
+    Log log;
+    log.SetEcho(false);
+    GameFixture f(OpenLikeTheGame(mount / "data", log));
+    ASSERT_TRUE(f.Start());
+    EXPECT_EQ(GameManager::Ins->curLevelNum, 109);
+    f.d.Step();
+    EXPECT_TRUE(BannerShown());
+    EXPECT_EQ(Banner().rfind("Progress cannot be saved: the progress file cannot be written", 0), 0u) << Banner();
+    Win(f);
+    f.d.StepSeconds(7);
+    EXPECT_FALSE(BannerShown());  // it goes after a few seconds
+    ASSERT_TRUE(mount.SetReadOnly(false));
+    EXPECT_EQ(StoredLevel(mount / "data" / "store.db"), 109);
+}
+
+TEST(FaultDataFolder, ForeignOrSharedFolderPlaysFromLevelOneAndSaysWhy) {
+    struct Case {
+        const char* name;
+        unsigned mode;
+        bool foreign;
+        const char* reason;
+    } cases[] = {
+        {"another user's folder", 0700, true, "belongs to user 4242"},
+        {"a folder anyone may write", 0777, false, "can be written by other users"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        PrepareData(tmp / "data", 109);
+        ::chmod((tmp / "data").c_str(), c.mode);
+        if (c.foreign && ::chown((tmp / "data").c_str(), 4242, 4242) != 0) GTEST_SKIP() << "cannot give a folder away";
+        Log log;
+        log.SetEcho(false);
+        log.SetCapture(true);
+        GameFixture f(OpenLikeTheGame(tmp / "data", log));
+        ASSERT_TRUE(f.Start());
+        EXPECT_EQ(GameManager::Ins->curLevelNum, 1);
+        f.d.Step();
+        EXPECT_TRUE(BannerShown());
+        EXPECT_NE(Banner().find(c.reason), std::string::npos) << Banner();
+        ASSERT_FALSE(log.Texts().empty());
+        EXPECT_NE(log.Texts().front().find(c.reason), std::string::npos) << log.Texts().front();
+        ::chown((tmp / "data").c_str(), 0, 0);
+        EXPECT_EQ(StoredLevel(tmp / "data" / "store.db"), 109);  // untouched
+    }
+}
+
+TEST(FaultDamagedStore, IndexAndTableDamageKeepTheStoredLevel) {
+    for (const char* damage : {"index", "table"}) {
+        SCOPED_TRACE(damage);
+        TempDir tmp;
+        PrepareData(tmp / "data", 109);
+        const fs::path file = tmp / "data" / "store.db";
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open(file.c_str(), &db);
+            sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        std::string bytes = ReadFile(file);
+        if (std::string(damage) == "index") {
+            // Page 3 is the key index: one letter of "CurLevel" there.
+            const size_t at = bytes.find("CurLevel", 2 * 4096);
+            ASSERT_NE(at, std::string::npos);
+            bytes[at] = 'D';
+        } else {
+            // Page 2 is the table: the row of "IsVibrateOn" loses its record header.
+            const size_t at = bytes.find("IsVibrateOn", 4096);
+            ASSERT_TRUE(at != std::string::npos && at < 2 * 4096);
+            for (size_t i = at - 3; i < at; ++i) bytes[i] = '\xff';
+        }
+        WriteFile(file, bytes);
+
+        Log log;
+        log.SetEcho(false);
+        log.SetCapture(true);
+        GameFixture f(OpenLikeTheGame(tmp / "data", log));
+        ASSERT_TRUE(f.Start());
+        EXPECT_EQ(GameManager::Ins->curLevelNum, 109);
+        ASSERT_EQ(log.Texts().size(), 1u);
+        EXPECT_NE(log.Texts().front().find(std::string(damage) == "index" ? "rebuilt it in place" : "fresh store"),
+                  std::string::npos)
+            << log.Texts().front();
+        Win(f);
+        EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::CurLevel), 110);
+    }
+}
+
+TEST(FaultFullDisk, EveryWonLevelIsKeptOnANearlyFullDisk) {
+    ScratchMount mount("512k");
+    if (!mount.Ok()) GTEST_SKIP() << mount.Why();
+    PrepareData(mount / "data", 109);
+    Log log;
+    log.SetEcho(false);
+    auto store = OpenLikeTheGame(mount / "data", log);
+    // The disk fills up while the game runs, but for room for a few log pages.
+    {
+        std::ofstream fill(mount / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (fill.write(block.data(), block.size())) fill.flush();
+    }
+    fs::resize_file(mount / "filler", fs::file_size(mount / "filler") - 24 * 1024);
+    GameFixture f(std::move(store), {109, 110});
+    ASSERT_TRUE(f.Start());
+    // Back and forth between the two fixture levels, forty wins, each one stored.
+    for (int won = 0; won < 40; ++won) {
+        SCOPED_TRACE(won);
+        Win(f);
+        const int next = GameManager::Ins->curLevelNum + 1;
+        EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::CurLevel), next);
+        GameManager::Ins->CreateLevel(next == 111 ? 109 : next);
+        f.d.StepSeconds(1);
+    }
+    EXPECT_EQ(f.engine().Service<Store>().SaveProblem(), "");
+    EXPECT_FALSE(BannerShown());
+}
+
+TEST(FaultLevelResource, ALevelThatCannotBeLoadedIsSkippedWithANotice) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> spoil;
+    } cases[] = {
+        {"deep JSON", [](const fs::path& p) { WriteFile(p, std::string(200000, '[') + std::string(200000, ']')); }},
+        {"a folder in its place",
+         [](const fs::path& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+         }},
+        {"cut short", [](const fs::path& p) { WriteFile(p, ReadFile(p).substr(0, 100)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = std::make_unique<MemoryStore>();
+        store->SetInt(keys::CurLevel, 109);
+        GameFixture f(std::move(store), {109, 110});
+        c.spoil(f.resources / "Level" / "Level109.json");
+        f.engine().log().SetCapture(true);
+        ASSERT_TRUE(f.Start());
+        EXPECT_EQ(GameManager::Ins->curLevelNum, 110);
+        EXPECT_TRUE(f.engine().log().HasLine("level 109 cannot be loaded; moving on to level 110"));
+        f.d.Step();
+        EXPECT_TRUE(BannerShown());
+        EXPECT_EQ(Banner(), "Level 109 could not be loaded; on to level 110");
+        Win(f);
+        EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::CurLevel), 111);
+    }
+}
