@@ -81,6 +81,18 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         ->check(CLI::IsMember({"auto", "software", "opengl"}))
         ->type_name("KIND");
     app.add_flag("--verbose", o.verbose, "Print the debug log (by default only warnings and errors)");
+    auto* notify = app.add_option("--notify", o.notifyId, "Show pending reminder ID now (what its timer runs)")
+                       ->check(CLI::Range(0, 1 << 30))
+                       ->type_name("ID");
+    auto* due = app.add_flag("--notify-due", o.notifyDue, "Show the reminder that fell due today (run at login)");
+    auto* forget = app.add_flag("--forget-reminders", o.forgetReminders,
+                                "Remove every reminder timer and autostart entry the game wrote");
+    auto* onOff = app.add_option("--reminders", o.reminders, "Turn daily reminders on or off")
+                      ->check(CLI::IsMember({"on", "off"}))
+                      ->type_name("on|off");
+    notify->excludes(due)->excludes(forget)->excludes(onOff);
+    due->excludes(forget)->excludes(onOff);
+    forget->excludes(onOff);
 
     // CLI11 wants argv order with the program name first and parses from the back.
     std::vector<std::string> reversed(args.rbegin(), args.rend());

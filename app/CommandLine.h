@@ -15,6 +15,11 @@ struct Options {
     std::string resources, settings, data;
     std::string script, screenshots;
     std::string renderer;  // "auto", "software", "opengl"; empty: the settings decide
+    // Reminder commands (at most one; see app/Reminders.h).
+    int notifyId = -1;       // --notify ID
+    bool notifyDue = false;  // --notify-due
+    bool forgetReminders = false;
+    std::string reminders;  // --reminders on|off
 };
 
 struct ParseOutcome {

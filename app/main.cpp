@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/Desktop.h"
 #include "app/PlayerStore.h"
+#include "app/Reminders.h"
 #include "app/Scenes.h"
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     const ParseOutcome parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.exitCode >= 0) return parsed.exitCode;
     const Options& o = parsed.options;
+    if (IsReminderCommand(o)) return RunReminderCommand(o);
 
     platform::HeadlessDriver driver(1.f / 60.f);
     platform::Engine& e = driver.engine();
@@ -38,10 +40,11 @@ int main(int argc, char** argv) {
     } else {
         PlayerStore opened = OpenPlayerStore(o.data, e.log());
         e.SetService<platform::Store>(std::move(opened.store));
-        // Reminders are kept in the data folder and shown through the desktop while the game runs.
+        // Reminders are kept in the data folder; a player's game (not a headless or scripted
+        // run) also leaves timers that show them while it is closed.
         if (!opened.folder.empty())
             e.SetService<platform::LocalNotifications>(
-                std::make_unique<platform::DesktopNotifications>(e, opened.folder));
+                MakeDesktopReminders(e, o, opened.folder, /*withUnits=*/!o.headless && o.script.empty()));
     }
 
     RegisterGameComponents(e);

@@ -21,7 +21,8 @@ namespace {
 struct Screen {
     std::vector<std::pair<int, std::string>> shown;  // id, message
     int closes = 0;
-    std::string failNext;  // reported once by the next Show
+    std::string failNext;                   // reported once by the next Show
+    std::vector<ShownNotification> closed;  // closed by record (shown by other runs)
 };
 
 class FakePresenter : public NotificationPresenter {
@@ -32,6 +33,9 @@ public:
         s_.shown.push_back({id, message});
     }
     void CloseShown() override { ++s_.closes; }
+    void CloseRecorded(const std::vector<ShownNotification>& shown) override {
+        s_.closed.insert(s_.closed.end(), shown.begin(), shown.end());
+    }
     std::string TakeError() override { return std::exchange(error_, {}); }
 
 private:
@@ -54,16 +58,30 @@ protected:
     }
 
     // A fresh run of the game at wall-clock time `now`, with the schedule in `folder`.
-    DesktopNotifications& Run(DateTime now, std::optional<fs::path> folder = std::nullopt) {
+    DesktopNotifications& Run(DateTime now, std::optional<fs::path> folder = std::nullopt,
+                              std::unique_ptr<NotificationUnits> units = nullptr) {
         backend = nullptr;
         driver.reset();
         driver = std::make_unique<HeadlessDriver>();
         driver->engine().Service<WallClock>().SetNow(now);
         backend = &static_cast<DesktopNotifications&>(
             driver->engine().SetService<LocalNotifications>(std::make_unique<DesktopNotifications>(
-                driver->engine(), folder.value_or(dir), std::make_unique<FakePresenter>(screen))));
+                driver->engine(), folder.value_or(dir), std::make_unique<FakePresenter>(screen), "Last Line",
+                std::move(units))));
         return *backend;
     }
+    // A run whose units go to `config`, with a service manager that answers or not.
+    DesktopNotifications& RunWithUnits(DateTime now, bool managerAnswers) {
+        auto units = std::make_unique<NotificationUnits>(
+            ReminderCommand{"/usr/games/lastline", {}}, dir / "config",
+            [this, managerAnswers](const std::vector<std::string>& argv, std::string* error) {
+                managerCalls.push_back(argv.size() > 2 ? argv[2] : "");
+                if (!managerAnswers && error) *error = "no bus";
+                return managerAnswers ? 0 : 1;
+            });
+        return Run(now, std::nullopt, std::move(units));
+    }
+    std::vector<std::string> managerCalls;  // the systemctl verb of each call
     nlohmann::json File() const {
         std::ifstream in(dir / "notifications.json");
         std::stringstream ss;
@@ -83,7 +101,7 @@ protected:
     }
     bool OnlyScheduleFileInFolder() const {
         for (const auto& f : fs::directory_iterator(dir))
-            if (f.path().filename() != "notifications.json") return false;
+            if (f.path().filename() != "notifications.json" && f.path().filename() != "config") return false;
         return true;
     }
 
@@ -272,4 +290,78 @@ TEST(DesktopScheduleLimits, OversizedOrHostileSchedulesAreCappedNotSlow) {
     EXPECT_NE(error.find("deeper"), std::string::npos) << error;
     EXPECT_FALSE(
         DesktopNotifications::FromJson(R"({"pending":[)" + std::string(2 << 20, ' ') + "]}", out, &skipped, &error));
+}
+
+// With the service manager's timers in force, they show the reminders (also while the game
+// runs); the game only takes the due ones off its schedule, so nothing is shown twice.
+TEST_F(DesktopNotificationsTest, TimersShowRemindersAndTheGameDoesNot) {
+    auto& b = RunWithUnits(t0, /*managerAnswers=*/true);
+    b.SendNotification(0, 3600, "t", "in an hour", {});
+    b.SendNotification(1, 7200, "t", "in two", {});
+    driver->Step();  // the frame's write, then the units
+    b.FlushUnits();
+    EXPECT_TRUE(fs::exists(dir / "config/systemd/user/lastline-reminder-0.timer"));
+    EXPECT_TRUE(fs::exists(dir / "config/systemd/user/lastline-reminder-1.timer"));
+    EXPECT_EQ(managerCalls, (std::vector<std::string>{"show", "daemon-reload", "start"}));
+
+    driver->engine().Service<WallClock>().Advance(3600);
+    driver->StepSeconds(1.5);
+    b.FlushUnits();
+    EXPECT_TRUE(screen.shown.empty());
+    EXPECT_EQ(FileIds(), std::vector<int>{1});
+    EXPECT_FALSE(fs::exists(dir / "config/systemd/user/lastline-reminder-0.timer"));
+
+    // The next start repairs from the file: a unit removed by hand comes back.
+    fs::remove(dir / "config/systemd/user/lastline-reminder-1.service");
+    auto& again = RunWithUnits(t0.AddSeconds(3700), true);
+    driver->Step();
+    again.FlushUnits();
+    EXPECT_TRUE(fs::exists(dir / "config/systemd/user/lastline-reminder-1.service"));
+    EXPECT_EQ(LogLines(LogLevel::Error), 0);
+}
+
+// No service manager: the game shows what falls due while it runs, an autostart entry covers
+// the rest, and that is said once per run.
+TEST_F(DesktopNotificationsTest, WithoutServiceManagerTheGameShowsAndSaysSoOnce) {
+    auto& b = RunWithUnits(t0, /*managerAnswers=*/false);
+    b.SendNotification(0, 2, "t", "soon", {});
+    b.SendNotification(1, 7200, "t", "later", {});
+    driver->Step();
+    b.FlushUnits();
+    driver->engine().Service<WallClock>().Advance(2);
+    driver->StepSeconds(1.5);
+    b.FlushUnits();
+    ASSERT_EQ(screen.shown.size(), 1u);
+    EXPECT_EQ(screen.shown[0].second, "soon");
+    EXPECT_TRUE(fs::exists(dir / "config/autostart/lastline-reminders.desktop"));
+    int notices = 0;
+    for (const auto& l : driver->CapturedLog()) notices += l.text.rfind("reminders: no user service manager", 0) == 0;
+    EXPECT_EQ(notices, 1);
+}
+
+// What other runs (or `lastline --notify`) left on the screen is closed by the launch's
+// clearing and forgotten; reminders turned off are neither shown nor given units.
+TEST_F(DesktopNotificationsTest, ClearingClosesRecordedOnesAndOffMeansOff) {
+    DesktopNotifications::Schedule s;
+    s.shown = {{7, "guid", ":1.4"}, {8, "guid", ":1.4"}};
+    ASSERT_TRUE(WriteFileAtomically(dir / "notifications.json", DesktopNotifications::ToJson(s)));
+    auto& b = Run(t0);
+    b.ClearShowedNotifications();
+    driver->Step();
+    EXPECT_EQ(screen.closed, s.shown);
+    EXPECT_EQ(screen.closes, 1);
+    EXPECT_FALSE(File().contains("shown"));
+
+    s = {};
+    s.enabled = false;
+    ASSERT_TRUE(WriteFileAtomically(dir / "notifications.json", DesktopNotifications::ToJson(s)));
+    auto& off = RunWithUnits(t0, true);
+    off.SendNotification(0, 0, "t", "m", {});
+    off.SendNotification(1, 3600, "t", "m", {});
+    driver->StepSeconds(1.5);
+    off.FlushUnits();
+    EXPECT_TRUE(screen.shown.empty());
+    EXPECT_FALSE(fs::exists(dir / "config/systemd/user/lastline-reminder-1.timer"));
+    EXPECT_EQ(File()["enabled"], false);
+    EXPECT_EQ(FileIds(), std::vector<int>{1});  // the registry's view stays whole
 }

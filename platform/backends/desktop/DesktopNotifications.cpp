@@ -1,10 +1,15 @@
 #include "platform/backends/desktop/DesktopNotifications.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <unordered_map>
 
+#include "platform/backends/desktop/NotificationUnits.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
 #include "platform/store/DataFolder.h"
@@ -14,7 +19,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kFileName = "notifications.json";
 constexpr int kFormat = 1;
 // A day's plan is 31 entries of a few hundred bytes; these caps are hundreds of times that and
 // keep a damaged or planted schedule from slowing the start.
@@ -73,42 +77,140 @@ bool OptionsFromJson(const Json& j, NotificationOptions& o) {
 
 }  // namespace
 
+// Reconciles the units on a thread of its own. Only the newest schedule matters: one posted
+// while a reconcile runs waits, and a later one replaces it.
+class DesktopNotifications::Syncer {
+public:
+    explicit Syncer(std::unique_ptr<NotificationUnits> units) : units_(std::move(units)) {}
+    ~Syncer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        // A schedule posted just before exit is still reconciled.
+        if (worker_.joinable()) worker_.join();
+    }
+    void Post(std::vector<UnitReminder> reminders, DateTime now) {
+        {
+            std::lock_guard lock(mutex_);
+            next_ = Job{std::move(reminders), now};
+            if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+        }
+        wake_.notify_one();
+    }
+    std::vector<NotificationUnits::Result> Take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(results_, {});
+    }
+    void Flush() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !next_ && !busy_; });
+    }
+
+private:
+    struct Job {
+        std::vector<UnitReminder> reminders;
+        DateTime now;
+    };
+    void Run() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || next_; });
+                if (!next_) break;
+                job = std::move(*next_);
+                next_.reset();
+                busy_ = true;
+            }
+            NotificationUnits::Result r = units_->Reconcile(job.reminders, job.now);
+            {
+                std::lock_guard lock(mutex_);
+                results_.push_back(std::move(r));
+                busy_ = false;
+            }
+            idle_.notify_all();
+        }
+    }
+
+    std::unique_ptr<NotificationUnits> units_;  // worker only, once started
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::optional<Job> next_;                         // guarded by mutex_
+    std::vector<NotificationUnits::Result> results_;  // guarded by mutex_
+    bool busy_ = false;                               // guarded by mutex_
+    bool stopping_ = false;                           // guarded by mutex_
+    std::thread worker_;
+};
+
 DesktopNotifications::DesktopNotifications(Engine& engine, std::filesystem::path folder,
-                                           std::unique_ptr<NotificationPresenter> presenter, std::string appName)
+                                           std::unique_ptr<NotificationPresenter> presenter, std::string appName,
+                                           std::unique_ptr<NotificationUnits> units)
     : engine_(engine), presenter_(std::move(presenter)) {
     std::string error;
     const std::filesystem::path dir = UserDataFolder(folder.string(), &error);
     if (dir.empty())
         engine_.log().Error("notifications: " + error + "; reminders are kept for this run only");
     else
-        path_ = dir / kFileName;
+        path_ = dir / FileName;
     if (!presenter_) presenter_ = MakeLibnotifyPresenter(appName);
+    // Units derived from a schedule that lives in memory only would outlive it.
+    if (units && !path_.empty()) syncer_ = std::make_unique<Syncer>(std::move(units));
 }
 
 DesktopNotifications::~DesktopNotifications() {
     if (dirty_) Write();
+    syncer_.reset();
 }
 
 void DesktopNotifications::OnEndOfFrame() {
     if (dirty_) Write();
 }
 
-std::string DesktopNotifications::ToJson(const std::vector<Pending>& pending) {
+void DesktopNotifications::FlushUnits() {
+    if (syncer_) syncer_->Flush();
+    TakeUnitResults();
+}
+
+std::string DesktopNotifications::ToJson(const Schedule& schedule) {
     Json list = Json::array();
-    for (const auto& p : pending)
+    for (const auto& p : schedule.pending)
         list.push_back({{"id", p.id},
                         {"due", p.due.ToIso()},
                         {"title", p.title},
                         {"message", p.message},
                         {"options", OptionsToJson(p.options)}});
-    const Json doc = {{"format", kFormat}, {"pending", std::move(list)}};
+    Json shown = Json::array();
+    for (const auto& n : schedule.shown) shown.push_back({{"id", n.id}, {"bus", n.bus}, {"owner", n.owner}});
+    Json doc = {{"format", kFormat}, {"pending", std::move(list)}};
+    if (!schedule.shown.empty()) doc["shown"] = std::move(shown);
+    if (!schedule.enabled) doc["enabled"] = false;
     // Texts come from settings files; a stray invalid byte must not make the write throw.
     return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-bool DesktopNotifications::FromJson(const std::string& text, std::vector<Pending>& out, int* skipped,
-                                    std::string* error) {
-    out.clear();
+std::optional<DesktopNotifications::Schedule> DesktopNotifications::ReadSchedule(const std::filesystem::path& path,
+                                                                                 int* skipped, std::string* error) {
+    if (skipped) *skipped = 0;
+    FileText text = ReadRegularFile(path, kMaxScheduleBytes);
+    if (!text) {
+        if (text.missing) return Schedule{};
+        if (error) *error = text.error;
+        return std::nullopt;
+    }
+    std::string why;
+    Schedule s;
+    if (!FromJson(text.text, s, skipped, &why)) {
+        if (error) *error = path.string() + " is " + why;
+        return std::nullopt;
+    }
+    return s;
+}
+
+bool DesktopNotifications::FromJson(const std::string& text, Schedule& schedule, int* skipped, std::string* error) {
+    schedule = Schedule{};
+    std::vector<Pending>& out = schedule.pending;
     if (skipped) *skipped = 0;
     JsonResult parsed = ParseJson(text, {.maxBytes = kMaxScheduleBytes, .maxDepth = 8});
     const nlohmann::json& doc = parsed.value;
@@ -161,41 +263,85 @@ bool DesktopNotifications::FromJson(const std::string& text, std::vector<Pending
     }
     out.erase(out.begin() + static_cast<std::ptrdiff_t>(kept), out.end());
     std::stable_sort(out.begin(), out.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
+    if (doc.contains("enabled") && doc["enabled"].is_boolean()) schedule.enabled = doc["enabled"].get<bool>();
+    if (doc.contains("shown") && doc["shown"].is_array()) {
+        for (const auto& n : doc["shown"]) {
+            if (!n.is_object() || !n.contains("id") || !n["id"].is_number_unsigned() || !n.contains("bus") ||
+                !n["bus"].is_string() || !n.contains("owner") || !n["owner"].is_string() ||
+                n["id"].get<uint64_t>() > UINT32_MAX) {
+                if (skipped) ++*skipped;
+                continue;
+            }
+            schedule.shown.push_back({static_cast<uint32_t>(n["id"].get<uint64_t>()), n["bus"].get<std::string>(),
+                                      n["owner"].get<std::string>()});
+        }
+    }
     return true;
+}
+
+bool DesktopNotifications::FromJson(const std::string& text, std::vector<Pending>& out, int* skipped,
+                                    std::string* error) {
+    Schedule s;
+    const bool ok = FromJson(text, s, skipped, error);
+    out = std::move(s.pending);
+    return ok;
 }
 
 void DesktopNotifications::EnsureLoaded() {
     if (loaded_) return;
     loaded_ = true;
     if (path_.empty()) return;
-    FileText text = ReadRegularFile(path_, kMaxScheduleBytes);
-    if (!text) {
-        if (!text.missing) engine_.log().Error("notifications: " + text.error + "; starting with no reminders");
-        return;
-    }
     std::string error;
     int skipped = 0;
-    if (!FromJson(text.text, pending_, &skipped, &error)) {
+    auto loaded = ReadSchedule(path_, &skipped, &error);
+    if (!loaded) {
         // The next change rewrites the file whole; until then it stays as it is.
-        engine_.log().Error("notifications: " + path_.string() + " is " + error + "; starting with no reminders");
-        pending_.clear();
+        engine_.log().Error("notifications: " + error + "; starting with no reminders");
+        SyncUnits();
         return;
     }
+    schedule_ = std::move(*loaded);
     if (skipped > 0)
         engine_.log().Error("notifications: skipped " + std::to_string(skipped) + " unreadable entries in " +
                             path_.string());
     const DateTime now = engine_.Service<WallClock>().Now();
     const size_t before = pending_.size();
     std::erase_if(pending_, [&](const Pending& p) { return p.due < now; });
-    if (pending_.size() != before || skipped > 0) Save();
+    if (pending_.size() != before || skipped > 0)
+        Save();
+    else
+        SyncUnits();  // repair: the units are brought in line with the file as it is
 }
 
 void DesktopNotifications::Write() {
     dirty_ = false;
     if (path_.empty()) return;
     std::string error;
-    if (!WriteFileAtomically(path_, ToJson(pending_), &error))
+    if (!WriteFileAtomically(path_, ToJson(schedule_), &error)) {
         engine_.log().Error("notifications: " + error + "; the schedule on disk is the previous one");
+        return;
+    }
+    SyncUnits();
+}
+
+void DesktopNotifications::SyncUnits() {
+    if (!syncer_) return;
+    std::vector<UnitReminder> reminders;
+    if (schedule_.enabled)
+        for (const auto& p : pending_) reminders.push_back({p.id, p.due});
+    syncer_->Post(std::move(reminders), engine_.Service<WallClock>().Now());
+}
+
+void DesktopNotifications::TakeUnitResults() {
+    if (!syncer_) return;
+    for (const auto& r : syncer_->Take()) {
+        for (const auto& e : r.errors) engine_.log().Error(e);
+        if (!r.notice.empty() && !noticeLogged_) {
+            engine_.log().Info(r.notice);
+            noticeLogged_ = true;
+        }
+        timers_ = r.mode == NotificationUnits::Mode::Timers;
+    }
 }
 
 int DesktopNotifications::SendNotification(int id, int64_t delaySeconds, const std::string& title,
@@ -217,7 +363,15 @@ void DesktopNotifications::CancelNotification(int id) {
     if (std::erase_if(pending_, [&](const Pending& q) { return q.id == id; }) > 0) Save();
 }
 
-void DesktopNotifications::ClearShowedNotifications() { presenter_->CloseShown(); }
+void DesktopNotifications::ClearShowedNotifications() {
+    EnsureLoaded();
+    presenter_->CloseShown();
+    if (!schedule_.shown.empty()) {
+        presenter_->CloseRecorded(schedule_.shown);
+        schedule_.shown.clear();
+        Save();
+    }
+}
 
 const std::vector<DesktopNotifications::Pending>& DesktopNotifications::PendingNotifications() {
     EnsureLoaded();
@@ -229,7 +383,12 @@ void DesktopNotifications::OnPoll() {
     if (lastCheck_ >= 0 && now - lastCheck_ < 1.0) return;
     lastCheck_ = now;
     EnsureLoaded();
+    TakeUnitResults();
     DeliverDue();
+    if (auto shown = presenter_->TakeShown(); !shown.empty()) {
+        schedule_.shown.insert(schedule_.shown.end(), shown.begin(), shown.end());
+        Save();
+    }
     if (std::string error = presenter_->TakeError(); !error.empty())
         engine_.log().Warning("notifications: cannot reach the desktop's notification service (" + error +
                               "); reminders are not shown");
@@ -243,6 +402,8 @@ void DesktopNotifications::DeliverDue() {
     std::vector<Pending> due(std::make_move_iterator(pending_.begin()), std::make_move_iterator(end));
     pending_.erase(pending_.begin(), end);
     Save();
+    // The timers show them (also while the game runs); showing them here too would double them.
+    if (timers_ || !schedule_.enabled) return;
     for (const auto& p : due) presenter_->Show(p.id, p.title, p.message, p.options);
 }
 

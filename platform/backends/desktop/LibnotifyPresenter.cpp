@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "platform/backends/desktop/DesktopNotifications.h"
+#include "platform/backends/desktop/LibnotifyCommon.h"
 
 namespace platform {
 namespace {
 
 class LibnotifyPresenter : public NotificationPresenter {
 public:
-    explicit LibnotifyPresenter(std::string appName) : appName_(std::move(appName)) {}
+    LibnotifyPresenter(std::string appName, std::string icon) : appName_(std::move(appName)), icon_(std::move(icon)) {}
 
     ~LibnotifyPresenter() override {
         {
@@ -36,6 +37,18 @@ public:
 
     void CloseShown() override {
         Post([this] { CloseShownNow(); });
+    }
+
+    void CloseRecorded(const std::vector<ShownNotification>& shown) override {
+        Post([this, shown] {
+            if (!Ready()) return;
+            for (const auto& n : shown) libnotify::CloseIfSameServer(n);
+        });
+    }
+
+    std::vector<ShownNotification> TakeShown() override {
+        std::lock_guard lock(mutex_);
+        return std::exchange(shownRecord_, {});
     }
 
     void Flush() override {
@@ -76,7 +89,9 @@ private:
             }
             idle_.notify_all();
         }
-        CloseShownNow();
+        // What is on the screen stays there after the game quits; the next launch closes it.
+        for (NotifyNotification* n : shown_) g_object_unref(n);
+        shown_.clear();
         if (initialised_) notify_uninit();
     }
 
@@ -101,21 +116,17 @@ private:
 
     void ShowNow(int id, const std::string& title, const std::string& message, const NotificationOptions& options) {
         if (!Ready()) return;
-        NotifyNotification* n = notify_notification_new(title.c_str(), message.c_str(),
-                                                        options.bigIcon.empty() ? nullptr : options.bigIcon.c_str());
-        notify_notification_set_app_name(n, appName_.c_str());
-        notify_notification_set_hint(n, "x-lastline-id", g_variant_new_int32(id));
-        if (!options.channelId.empty()) notify_notification_set_category(n, options.channelId.c_str());
-        if (!options.sound)
-            notify_notification_set_hint(n, "suppress-sound", g_variant_new_boolean(TRUE));
-        else if (!options.soundName.empty())
-            notify_notification_set_hint(n, "sound-name", g_variant_new_string(options.soundName.c_str()));
+        NotifyNotification* n =
+            libnotify::Build(appName_, id, title, message, options, options.bigIcon.empty() ? icon_ : options.bigIcon);
         GError* error = nullptr;
         if (!notify_notification_show(n, &error)) {
-            Fail(error && error->message ? error->message : "the notification could not be shown");
-            if (error) g_error_free(error);
+            Fail(libnotify::TakeMessage(error, "the notification could not be shown"));
             g_object_unref(n);
             return;
+        }
+        if (auto who = libnotify::Identify(n)) {
+            std::lock_guard lock(mutex_);
+            shownRecord_.push_back(*who);
         }
         shown_.push_back(n);
     }
@@ -129,13 +140,15 @@ private:
     }
 
     const std::string appName_;
+    const std::string icon_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;  // guarded by mutex_
     std::condition_variable idle_;
-    bool stopping_ = false;  // guarded by mutex_
-    bool busy_ = false;      // guarded by mutex_: a job is running
-    std::string error_;      // guarded by mutex_
+    bool stopping_ = false;                       // guarded by mutex_
+    bool busy_ = false;                           // guarded by mutex_: a job is running
+    std::string error_;                           // guarded by mutex_
+    std::vector<ShownNotification> shownRecord_;  // guarded by mutex_: not yet taken
     std::thread worker_;
     bool initialised_ = false;                // worker only
     bool failed_ = false;                     // worker only
@@ -144,8 +157,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<NotificationPresenter> MakeLibnotifyPresenter(const std::string& appName) {
-    return std::make_unique<LibnotifyPresenter>(appName);
+std::unique_ptr<NotificationPresenter> MakeLibnotifyPresenter(const std::string& appName, const std::string& icon) {
+    return std::make_unique<LibnotifyPresenter>(appName, icon);
 }
 
 }  // namespace platform
