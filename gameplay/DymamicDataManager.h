@@ -5,6 +5,9 @@
 
 class DymamicDataManager : public platform::Component {
 public:
+    // The instance while the game scene exists. The scene's own components use it without a
+    // test: the scene wires every manager before any of them wakes and they go together, so
+    // none of their call-backs runs without it. Code from outside the scene tests it.
     static DymamicDataManager* Ins;
 
     int curLevel = 1;  // 1..165

@@ -162,8 +162,8 @@ void GameManager::OnWin() {
         numShowRate += 1;
         if (winMoment)
             StartRoutine(DelayShowRate());
-        else
-            CanvasManager::Ins->ratePopup->Show();
+        else if (RatePopupController* rate = CanvasManager::Ins->ratePopup.Get())
+            rate->Show();
     }
     if (tutorialTween) {
         tutorialTween.Kill();
@@ -175,8 +175,10 @@ void GameManager::OnWin() {
     }
     SoundManager::Ins->PlayAudioClip(2, false);
     PlayerController::Ins->IsPlaying = false;
-    curLevel->OnWin();
-    if (WinMoment* moment = winMoment.Get()) moment->Play(*curLevel, curLevelNum == LevelSequence::Count);
+    if (LevelController* lv = curLevel.Get()) {
+        lv->OnWin();
+        if (WinMoment* moment = winMoment.Get()) moment->Play(*lv, curLevelNum == LevelSequence::Count);
+    }
     DymamicDataManager::Ins->OnLevelComplete(curLevelNum);
     // The next level is created mid-fade; read its pictures now, off the main thread.
     engine().Service<Assets>().PrefetchPrefab(LevelSequence::ResourcePath(LevelSequence::Next(curLevelNum)));

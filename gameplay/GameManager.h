@@ -17,6 +17,9 @@ class ParticleSystem;
 
 class GameManager : public platform::Component {
 public:
+    // The instance while the game scene exists. The scene's own components use it without a
+    // test: the scene wires every manager before any of them wakes and they go together, so
+    // none of their call-backs runs without it. Code from outside the scene tests it.
     static GameManager* Ins;
 
     platform::Handle<LevelController> curLevel;  // the level now in the scene; empty before the first

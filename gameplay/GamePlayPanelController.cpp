@@ -118,5 +118,5 @@ void GamePlayPanelController::RunLevelChange() {
 void GamePlayPanelController::OnSettingButtonClick() {
     if (IsAnimRuning) return;
     SoundManager::Ins->PlayButtonClip();
-    CanvasManager::Ins->settingPopup->Show();
+    if (SettingPopupController* popup = CanvasManager::Ins->settingPopup.Get()) popup->Show();
 }

@@ -1,10 +1,16 @@
 #pragma once
 // Weak handles. Every engine object carries a life token; a Handle keeps a weak reference to
-// it and reads as empty once the object is destroyed, so scene wiring never dangles.
+// it and reads as empty once the object is destroyed, so scene wiring never dangles. Code that
+// may meet an empty handle asks first (`if (h)`, `Get()`); `->` and `*` on an empty handle are
+// a programmer error and stop the program with a message naming the handle's type, instead of
+// going on through a null pointer.
 #include <memory>
 #include <type_traits>
 
 namespace platform {
+
+// Prints what went wrong (`where` names the handle type) and aborts.
+[[noreturn]] void StopOnEmptyHandle(const char* where);
 
 class Object {
 public:
@@ -31,8 +37,8 @@ public:
 
     // The object, or nullptr once it was destroyed (or never set).
     T* Get() const { return token_.expired() ? nullptr : ptr_; }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    T* operator->() const { return Live(); }
+    T& operator*() const { return *Live(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Handle& o) const { return Get() == o.Get(); }
     bool operator==(const T* p) const { return Get() == p; }
@@ -42,6 +48,11 @@ public:
     }
 
 private:
+    T* Live() const {
+        T* p = Get();
+        if (!p) StopOnEmptyHandle(__PRETTY_FUNCTION__);
+        return p;
+    }
     T* ptr_ = nullptr;
     std::weak_ptr<const void> token_;
 };

@@ -63,3 +63,16 @@ TEST(Handles, ReadEmptyAfterImmediateAndDeferredDestroy) {
     EXPECT_FALSE(hcomp);
     EXPECT_EQ(hcomp.Get(), nullptr);
 }
+
+TEST(HandlesDeathTest, ArrowOnADestroyedObjectStopsNamingTheType) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    HeadlessDriver d;
+    Engine& e = d.engine();
+    GameObject* go = e.CreateObject("gone");
+    Handle<GameObject> h(go);
+    EXPECT_EQ(h->Name(), "gone");  // alive: the object itself
+    e.DestroyImmediate(go);
+    EXPECT_DEATH(h->Name(), "handle was used after its object was destroyed.*GameObject");
+    Handle<Component> never;
+    EXPECT_DEATH(*never, "handle was used.*Component");
+}

@@ -1,5 +1,8 @@
 #include "platform/backends/sdl/SdlAudio.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -180,7 +183,7 @@ float SdlAudioBackend::Time(const AudioSource& s) const {
     if (it == voices_.end() || it->second.source.Get() != &s) return 0;
     const Voice& v = it->second;
     if (!Sounding(v.channel, v.chunk)) return 0;
-    const Uint64 now = v.paused ? v.pausedAt : SDL_GetTicks64();
+    const std::uint64_t now = v.paused ? v.pausedAt : SDL_GetTicks64();
     float t = static_cast<float>(now - v.startedAt) / 1000.f;
     if (v.length > 0) t = std::fmod(t, v.length);
     return t;

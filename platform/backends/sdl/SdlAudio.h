@@ -6,14 +6,14 @@
 //
 // When no audio device can be opened, Open returns false and the caller keeps the headless
 // backend.
-#include <SDL.h>
-#include <SDL_mixer.h>
-
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "platform/audio/Audio.h"
+
+struct Mix_Chunk;
 
 namespace platform {
 
@@ -53,8 +53,8 @@ private:
         Mix_Chunk* chunk = nullptr;  // playing on `channel` (nullptr: nothing)
         float gain = 1;
         bool paused = false;
-        Uint64 startedAt = 0;  // SDL ticks when the clip (re)started, less any paused time
-        Uint64 pausedAt = 0;
+        std::uint64_t startedAt = 0;  // SDL ticks when the clip (re)started, less any paused time
+        std::uint64_t pausedAt = 0;
         float length = 0;
         std::vector<OneShot> oneShots;
     };
@@ -66,7 +66,7 @@ private:
     Engine& engine_;
     bool open_ = false;
     int deviceRate_ = 44100;
-    Uint16 deviceFormat_ = AUDIO_S16SYS;
+    std::uint16_t deviceFormat_ = 0;  // an SDL audio format, set by Open
     int deviceChannels_ = 2;
     std::map<const AudioClip*, Chunk> chunks_;
     std::map<const AudioSource*, Voice> voices_;
