@@ -2,6 +2,11 @@
 
 add_library(lastline_options INTERFACE)
 target_compile_options(lastline_options INTERFACE -Wall -Wextra)
+# GCC 12 at -O3 reports overlaps that cannot happen inside libstdc++'s string concatenation
+# (-Wrestrict, GCC bug 105329); the warning stays on everywhere else.
+if(CMAKE_CXX_COMPILER_ID STREQUAL GNU AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(lastline_options INTERFACE $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 if(LASTLINE_WARNINGS_AS_ERRORS)
   target_compile_options(lastline_options INTERFACE -Werror)
 endif()
