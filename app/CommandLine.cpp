@@ -80,6 +80,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
                    "Renderer of the window: auto (software where OpenGL has no GPU), software or opengl")
         ->check(CLI::IsMember({"auto", "software", "opengl"}))
         ->type_name("KIND");
+    app.add_option("--promotion-sheet", o.promotionSheet,
+                   "Web address (http or https) of the server with the promotion catalogue and its media")
+        ->check(NonEmpty)
+        ->type_name("URL");
     app.add_flag("--verbose", o.verbose, "Print the debug log (by default only warnings and errors)");
     auto* notify = app.add_option("--notify", o.notifyId, "Show pending reminder ID now (what its timer runs)")
                        ->check(CLI::Range(0, 1 << 30))

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ads/API.h"
+#include "app/PromotionScene.h"
 #include "app/SceneLayout.h"
 #include "gameplay/DymamicDataManager.h"
 #include "gameplay/GameManager.h"
@@ -382,6 +383,8 @@ void BuildGame(Engine& e, const SceneSettings& all) {
 
     // Level-change cover: over everything of the panel, so presses during the change land on it.
     // The panel fades its alpha; the layout gives its colour.
+    BuildPromotionTile(e, layout, s, panelObj);
+
     GameObject* cover = ui.Stretch("LevelChangeEffect", panelObj);
     panel->LevelChangeEffect = ui.AddImage(cover, "", "background");
     panel->LevelChangeEffect->color.a = 0;
@@ -391,7 +394,7 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     GameObject* popupObj = ui.Stretch("SettingPopup", canvas);
     auto* popup = popupObj->AddComponent<SettingPopupController>();
     ui.AddImage(ui.Stretch("Backdrop", popupObj), "", "backdrop")->fillsWindow = true;
-    GameObject* box = ui.Node("Box", popupObj, {.size = {440, 420}});
+    GameObject* box = ui.Node("Box", popupObj, {.size = {440, 540}});
     ui.AddImage(box, Str(sprites, "popupBox"));
     ui.AddText(ui.Node("Title", box, {.anchor = {0.5f, 1}, .pos = {0, -50}, .size = {400, 60}}),
                Str(texts, "settingsTitle", "SETTINGS"), 40);
@@ -418,6 +421,7 @@ void BuildGame(Engine& e, const SceneSettings& all) {
         toggleRow("SFX", Str(texts, "effects", "Effects"), -220, [popup](bool on) { popup->OnSFXToggle(on); });
     popup->musicToggle =
         toggleRow("Music", Str(texts, "music", "Music"), -310, [popup](bool on) { popup->OnMusicToggle(on); });
+    BuildMoreGamesControl(e, layout, s, box);
     GameObject* close = ui.Node("CloseButton", box, {.anchor = {1, 1}, .pos = {-20, -20}, .size = {80, 80}});
     ui.AddImage(close, Str(sprites, "close"));
     ui.AddButton(close, [popup] { popup->OnCloseButtonClick(); });
@@ -447,6 +451,8 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     rateButton("NeverButton", Str(texts, "never", "NEVER"), -470, "coral", [rate] { rate->OnNeverButtonClick(); });
     rate->box = rbox;
     rateObj->SetActive(false);
+
+    BuildPromotion(e, layout, s, canvas, [&roots](const std::string& name) { return roots.Make(name); });
 
     canvasManager->settingPopup = popup;
     canvasManager->ratePopup = rate;

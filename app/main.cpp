@@ -8,12 +8,15 @@
 #include "app/CommandLine.h"
 #include "app/Desktop.h"
 #include "app/PlayerStore.h"
+#include "app/PromotionScene.h"
 #include "app/Reminders.h"
 #include "app/Scenes.h"
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "platform/assets/Assets.h"
+#include "platform/backends/curl/CurlWebBackend.h"
 #include "platform/backends/desktop/DesktopNotifications.h"
+#include "platform/backends/ffmpeg/FfmpegVideo.h"
 #include "platform/backends/headless/HeadlessDriver.h"
 #include "platform/store/Store.h"
 
@@ -45,6 +48,13 @@ int main(int argc, char** argv) {
         if (!opened.folder.empty())
             e.SetService<platform::LocalNotifications>(
                 MakeDesktopReminders(e, o, opened.folder, /*withUnits=*/!o.headless && o.script.empty()));
+        // The promotion: web requests, clip playback, and the clip cache in the data folder.
+        if (!e.Service<platform::WebClient>().HasBackend()) platform::UseCurlWeb(e);
+        e.Service<platform::Video>().SetBackend(platform::MakeFfmpegVideoBackend());
+        auto env = std::make_unique<PromotionEnvironment>();
+        env->dataFolder = opened.folder;
+        env->sheetHost = o.promotionSheet;
+        e.SetService<PromotionEnvironment>(std::move(env));
     }
 
     RegisterGameComponents(e);

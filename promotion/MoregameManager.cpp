@@ -46,6 +46,10 @@ void MoregameManager::Awake() {
         engine().log().Error("promotion: clip cache unavailable: " + error);
 }
 
+void MoregameManager::Start() {
+    if (loadOnStart && !sheetHost.empty() && Ins == this) StartLoadMoreGame();
+}
+
 void MoregameManager::OnDestroy() {
     if (Ins != this) return;
     Ins = nullptr;

@@ -83,6 +83,8 @@ public:
     // Decodes downloaded PNG/JPEG bytes (any thread); none: pictures never arrive.
     std::function<bool(std::string_view, platform::Texture&, std::string*)> decodeImage;
 
+    bool loadOnStart = true;  // the first frame starts the load when a sheet host is set
+
     // Entry point of the feature; a second call is ignored (logged).
     void StartLoadMoreGame();
     void LoadFullMoregame(::MoregameInfors& list);
@@ -111,6 +113,7 @@ public:
     int RequestsInFlight() const;
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
 private:

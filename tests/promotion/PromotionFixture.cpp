@@ -66,6 +66,7 @@ void PromotionFixture::Build(int videoItems) {
     root->SetActive(false);
     manager = root->AddComponent<MoregameManager>();
     manager->persistentDataPath = data.Path().string();
+    manager->loadOnStart = false;
     manager->AndroidSheetIdIOS = "sheet";
     manager->numberLocale = std::locale::classic();
     manager->decodeImage = [](std::string_view b, Texture& t, std::string* err) {
