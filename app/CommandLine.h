@@ -15,7 +15,7 @@ struct Options {
     std::string resources, settings, data;
     std::string script, screenshots;
     std::string promotionSheet;  // overrides the settings file's promotion sheet host
-    std::string renderer;  // "auto", "software", "opengl"; empty: the settings decide
+    std::string renderer;        // "auto", "software", "opengl"; empty: the settings decide
     // Reminder commands (at most one; see app/Reminders.h).
     int notifyId = -1;       // --notify ID
     bool notifyDue = false;  // --notify-due
