@@ -1,8 +1,12 @@
 #include "tools/Level.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "gameplay/StrokeJudgement.h"
@@ -12,6 +16,7 @@ namespace {
 
 constexpr double kMinHalfWidth = 24;       // fair to a finger at every level
 constexpr double kEarlyMinHalfWidth = 48;  // the first twenty levels
+constexpr double kStrokeColourDistance = 90;
 
 bool IsBreather(int n) { return n > 20 && n % 10 == 5; }
 
@@ -28,14 +33,100 @@ int Winding(const Path& poly, P q) {
     return w;
 }
 
+P Unit(P d) {
+    const double l = d.Len();
+    return l > 0 ? d * (1 / l) : P{1, 0};
+}
+
 // Unit normal of the stroke at sample i.
 P NormalAt(const Path& s, size_t i) {
-    const P d = s[std::min(i + 1, s.size() - 1)] - s[i == 0 ? 0 : i - 1];
-    const double l = d.Len();
-    return l > 0 ? P{-d.y / l, d.x / l} : P{0, 1};
+    const P d = Unit(s[std::min(i + 1, s.size() - 1)] - s[i == 0 ? 0 : i - 1]);
+    return {-d.y, d.x};
+}
+
+// The direction a stroke leaves its end `which` (0 start, 1 end) in, judged over its last 18 px.
+P EndDirection(const Path& s, int which) {
+    const size_t back = std::min<size_t>(3, s.size() - 1);
+    return which == 0 ? Unit(s[0] - s[back]) : Unit(s.back() - s[s.size() - 1 - back]);
+}
+
+// A rendered pixel as 0xRRGGBB; design pixels around the play area's centre, clamped.
+uint32_t PixelAt(cairo_surface_t* s, P q) {
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int x = std::clamp(static_cast<int>(std::lround(q.x + kPicW / 2.0)), 0, w - 1);
+    const int y = std::clamp(static_cast<int>(std::lround(kPicH / 2.0 - q.y)), 0, h - 1);
+    const unsigned char* row =
+        cairo_image_surface_get_data(s) + static_cast<size_t>(y) * cairo_image_surface_get_stride(s);
+    return *reinterpret_cast<const uint32_t*>(row + static_cast<size_t>(x) * 4) & 0xFFFFFFu;
+}
+
+int ColourDistance(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int shift : {16, 8, 0})
+        d += std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255));
+    return d;
+}
+
+// Whether the missing part plainly changes the picture at q or beside it within `reach` (a
+// light band shows by its outline, half its width to each side of its centre line).
+bool Changed(cairo_surface_t* puzzle, cairo_surface_t* solved, P q, double reach) {
+    auto differs = [&](P r) { return ColourDistance(PixelAt(puzzle, r), PixelAt(solved, r)) > 60; };
+    if (differs(q)) return true;
+    for (double r = 4; r <= reach; r += 4)
+        for (int k = 0; k < 8; ++k)
+            if (differs(q + Polar(k * 45.0, r))) return true;
+    return false;
+}
+
+Path Slice(const Path& s, size_t first, size_t last) {
+    return Path(s.begin() + static_cast<std::ptrdiff_t>(first), s.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+}
+
+// Whether the two ends of the stroke meet (a wheel, a ring): then the target closes on itself.
+bool Closed(const LevelData& d) {
+    return (d.stroke.front() - d.stroke.back()).Len() < std::min(d.halfWidth, d.length * 100 / 4);
+}
+
+// The line carried on past its ends, as a finger that overshoots does.
+Path CarryOn(const Path& s, const double ends[2], double scale) {
+    Path out = s;
+    if (ends[0] > 0) out.insert(out.begin(), s.front() + EndDirection(s, 0) * (ends[0] * scale));
+    if (ends[1] > 0) out.push_back(s.back() + EndDirection(s, 1) * (ends[1] * scale));
+    return out;
+}
+
+// A sideways move of the whole stroke, square to the line from its start to its end.
+P Across(const LevelData& d) {
+    const P chord = d.stroke.back() - d.stroke.front();
+    if (chord.Len() < d.halfWidth) return {0, 1};
+    const P u = Unit(chord);
+    return {-u.y, u.x};
+}
+
+// The stroke with every sample pushed along its normal by offset(distance walked).
+Path Offset(const Path& s, const std::function<double(double)>& offset) {
+    Path out;
+    double walked = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (i) walked += (s[i] - s[i - 1]).Len();
+        out.push_back(s[i] + NormalAt(s, i) * offset(walked));
+    }
+    return out;
+}
+
+Path FirstHalf(const Path& s) {
+    Path half;
+    double walked = 0;
+    for (size_t i = 0; i < s.size() && walked <= Length(s) / 2; ++i) {
+        if (i) walked += (s[i] - s[i - 1]).Len();
+        half.push_back(s[i]);
+    }
+    return half;
 }
 
 }  // namespace
+
+void SurfaceFree::operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 
 bool ReadLevelSources(const std::filesystem::path& file, std::vector<LevelSource>& out, std::string& error) {
     std::ifstream in(file);
@@ -92,19 +183,22 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
     }
     d.number = src.number;
     d.subject = src.subject;
+    d.kind = src.params.values.count("kind") ? src.params.values.at("kind") : "";
     d.scale = LevelSequence::SceneScale(src.number);
     it->second(d.pic, src.params);
     const Params& a = src.params;
-    // Fit the whole picture (outlines included) to the play area, centred, then place it
-    // as the source asks.
+    if (a.Has("scheme")) d.pic.Recolour(a.Int("scheme", 0));
+    // Fit the whole picture (outlines included) to where pictures may draw, centred there,
+    // then place it as the source asks.
     double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
     for (const Shape& s : d.pic.shapes)
         for (const P& q : s.pts) {
             x0 = std::min(x0, q.x - s.width / 2), x1 = std::max(x1, q.x + s.width / 2);
             y0 = std::min(y0, q.y - s.width / 2), y1 = std::max(y1, q.y + s.width / 2);
         }
-    const double fit = std::min({1.25, (kPicW - 80) / std::max(1.0, x1 - x0), (kPicH - 110) / std::max(1.0, y1 - y0)});
-    d.pic.Transform(fit, false, 0, {-(x0 + x1) / 2 * fit, -(y0 + y1) / 2 * fit});
+    const double areaW = kAreaRight - kAreaLeft - 76, areaH = kAreaTop - kAreaBottom - 50;
+    const double fit = std::min({1.25, areaW / std::max(1.0, x1 - x0), areaH / std::max(1.0, y1 - y0)});
+    d.pic.Transform(fit, false, 0, {-(x0 + x1) / 2 * fit, (kAreaTop + kAreaBottom) / 2 - (y0 + y1) / 2 * fit});
     d.pic.Transform(a.Num("s", 1), a.Int("mirror", 0) != 0, a.Num("rot", 0), {a.Num("x", 0), a.Num("y", 0)});
     d.missing = a.Int("miss", 0);
     if (d.missing < 0 || d.missing >= static_cast<int>(d.pic.partStrokes.size()) ||
@@ -119,20 +213,57 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
     d.turning = Turning(Resample(stroke, 20));
     d.halfWidth = HalfWidthFor(d.number, a);
 
-    // Later levels judge a little more tightly, breathers as early ones; the upper bound
-    // leaves room for a wobbly stroke and for overshooting both ends inside the round caps.
-    const double t = IsBreather(d.number) ? 0 : std::clamp((d.number - 1) / 164.0, 0.0, 1.0);
-    d.minLength = d.length * (0.8 + 0.15 * t);
-    d.maxLength = d.length * (1.35 - 0.2 * t) + 2 * d.halfWidth / 100;
+    d.puzzle.reset(RenderPicture(d.pic, d.missing, false), SurfaceFree{});
+    d.solved.reset(RenderPicture(d.pic, d.missing, true), SurfaceFree{});
+
+    // What a player can see of the missing part: the samples where it changes the picture.
+    double partWidth = 0;
+    for (const Shape& sh : d.pic.shapes)
+        if (sh.part == d.missing && !sh.filled) partWidth = std::max(partWidth, sh.width);
+    const double reach = std::clamp(partWidth / 2 + 2, 12.0, 48.0);
+    int changed = 0;
+    bool any = false;
+    for (size_t i = 0; i < d.stroke.size(); ++i) {
+        if (!Changed(d.puzzle.get(), d.solved.get(), d.stroke[i], reach)) continue;
+        ++changed;
+        if (!any) d.visibleFirst = i;
+        d.visibleLast = i;
+        any = true;
+    }
+    d.readability = static_cast<double>(changed) / d.stroke.size();
+    d.visibleLength = any ? Length(Slice(d.stroke, d.visibleFirst, d.visibleLast)) / 100 : 0;
+
+    // The target reaches past each end so that a natural overshoot stays on it, unless the
+    // ends meet or the source says the picture forbids it there; never out of the play area.
+    const std::string stop = a.values.count("stop") ? a.values.at("stop") : "";
+    const double allowance = std::max(2 * d.halfWidth, 0.1 * d.length * 100);
+    for (int end : {0, 1}) {
+        d.passable[end] = !(Closed(d) || stop == "both" || stop == (end == 0 ? "start" : "end"));
+        double e = d.passable[end] ? allowance : 0;
+        const P from = end == 0 ? d.stroke.front() : d.stroke.back(), dir = EndDirection(d.stroke, end);
+        while (e > 0) {
+            const P q = from + dir * e;
+            if (std::fabs(q.x) <= kPicW / 2.0 && std::fabs(q.y) <= kPicH / 2.0) break;
+            e -= 2;
+        }
+        d.ends[end] = std::max(0.0, e);
+    }
+    d.spine = CarryOn(d.stroke, d.ends, 1);
+    d.spine = Resample(d.spine, 6);
+
+    // A stroke counts from most of what can be seen; the upper bound leaves room for a wobbly
+    // stroke and for running on into both end allowances, and not for much more.
+    d.minLength = 1.1 * d.visibleLength;
+    d.maxLength = (1.5 * d.length * 100 + d.ends[0] + d.ends[1]) / 100;
 
     const std::string kind = src.params.values.count("target") ? src.params.values.at("target") : "";
     d.polygon = kind == "polygon" || (kind.empty() && d.number % 2 == 0);
     if (d.polygon) {
-        // Capsules along a coarse copy of the stroke, wound the same way so they form their
+        // Capsules along a coarse copy of the spine, wound the same way so they form their
         // union; the radius covers the chord error so the curve keeps its full half-width.
-        const Path coarse = Resample(d.stroke, std::max(8.0, d.halfWidth));
+        const Path coarse = Resample(d.spine, std::max(8.0, d.halfWidth));
         double sag = 0;
-        for (const P& q : d.stroke) sag = std::max(sag, DistanceToPath(coarse, q));
+        for (const P& q : d.spine) sag = std::max(sag, DistanceToPath(coarse, q));
         const double r = (d.halfWidth + sag) / std::cos(kPi / 16);
         for (size_t i = 0; i + 1 < coarse.size() || (coarse.size() == 1 && i == 0); ++i) {
             const P c0 = coarse[i], c1 = coarse[std::min(i + 1, coarse.size() - 1)];
@@ -146,7 +277,7 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
     } else {
         const double step = d.halfWidth * 0.5;
         const double r = std::sqrt(d.halfWidth * d.halfWidth + step * step / 4);
-        for (const P& c : Resample(d.stroke, step)) d.target.circles.push_back({c, r});
+        for (const P& c : Resample(d.spine, step)) d.target.circles.push_back({c, r});
     }
 
     // On the outside of a bend the circles' gaps reach further in; widen them until the
@@ -157,6 +288,24 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
         for (auto& circle : d.target.circles) circle.second *= grow;
         d.measuredHalfWidth = MeasureHalfWidth(d);
     }
+
+    // Where the solved picture draws, and whether the puzzle shows the stroke's own colour.
+    const uint32_t background = PixelAt(d.solved.get(), {-kPicW / 2.0, kPicH / 2.0});
+    d.boundsMin = {1e9, 1e9};
+    d.boundsMax = {-1e9, -1e9};
+    for (int y = 0; y < kPicH; ++y)
+        for (int x = 0; x < kPicW; ++x) {
+            const P q{x - kPicW / 2.0, kPicH / 2.0 - y};
+            if (ColourDistance(PixelAt(d.solved.get(), q), background) > 24) {
+                d.boundsMin = {std::min(d.boundsMin.x, q.x), std::min(d.boundsMin.y, q.y)};
+                d.boundsMax = {std::max(d.boundsMax.x, q.x), std::max(d.boundsMax.y, q.y)};
+            }
+            if (ColourDistance(PixelAt(d.puzzle.get(), q), 0x3A86FF) < kStrokeColourDistance) ++d.strokeColourPixels;
+        }
+
+    // Longer, curvier, narrower and less plain parts are harder.
+    d.difficulty = 0.7 * d.length + std::min(d.turning, 600.0) / 120 + 2 * kEarlyMinHalfWidth / d.halfWidth +
+                   6 * (1 - d.readability);
     return true;
 }
 
@@ -185,39 +334,149 @@ bool InsideTarget(const LevelData& d, P q) {
     return w != 0;
 }
 
+bool Wins(const LevelData& d, const Path& s) {
+    for (const P& q : s)
+        if (!InsideTarget(d, q)) return false;
+    return StrokeJudgement::Judge(true, static_cast<float>(Length(s) / 100), static_cast<float>(d.minLength),
+                                  static_cast<float>(d.maxLength)) == StrokeVerdict::Win;
+}
+
+const std::vector<StrokeCase>& StrokeCases() {
+    static const std::vector<StrokeCase> cases{
+        {"the traced line", true, [](const LevelData& d) { return d.stroke; }},
+        {"the traced line, the other way", true, [](const LevelData& d) { return Reverse(d.stroke); }},
+        {"running on past both ends", true,
+         [](const LevelData& d) {
+             // Into most of each end's allowance; where the ends may not be passed, a little
+             // way into the round end of the target.
+             const double ends[2] = {d.ends[0] > 0 ? d.ends[0] * 0.7 : d.halfWidth * 0.4,
+                                     d.ends[1] > 0 ? d.ends[1] * 0.7 : d.halfWidth * 0.4};
+             return Resample(CarryOn(d.stroke, ends, 1), 6);
+         }},
+        {"only the part that can be seen", true,
+         [](const LevelData& d) { return Slice(d.stroke, d.visibleFirst, d.visibleLast); }},
+        {"moved sideways by most of the half-width", true,
+         [](const LevelData& d) { return Move(d.stroke, Across(d) * (d.halfWidth * 0.75)); }},
+        {"moved sideways the other way", true,
+         [](const LevelData& d) { return Move(d.stroke, Across(d) * (-d.halfWidth * 0.75)); }},
+        {"a gentle wobble", true,
+         [](const LevelData& d) {
+             return Offset(d.stroke, [&](double w) { return d.halfWidth * 0.25 * std::sin(w / 150 * 2 * kPi); });
+         }},
+        {"a fast stroke (few points)", true, [](const LevelData& d) { return Resample(d.stroke, 40); }},
+        {"a slow stroke (many points)", true, [](const LevelData& d) { return Resample(d.stroke, 1.5); }},
+        {"half the line", false, [](const LevelData& d) { return FirstHalf(d.stroke); }},
+        {"the other half of the line", false, [](const LevelData& d) { return FirstHalf(Reverse(d.stroke)); }},
+        {"a parallel line well beside it", false,
+         [](const LevelData& d) { return Move(d.stroke, Across(d) * (d.halfWidth * 2 + 40)); }},
+        {"a parallel line well beside it, the other side", false,
+         [](const LevelData& d) { return Move(d.stroke, Across(d) * -(d.halfWidth * 2 + 40)); }},
+        {"a zig-zag four times the line's length", false,
+         [](const LevelData& d) {
+             // Teeth of 0.7 half-widths either side, close enough for four times the length.
+             const double amp = d.halfWidth * 0.7, period = 2 * amp / std::sqrt(3.75);
+             const Path fine = Resample(d.stroke, period / 8);
+             return Offset(fine, [&](double w) {
+                 const double t = std::fmod(w / period, 1.0);
+                 return amp * (t < 0.5 ? 4 * t - 1 : 3 - 4 * t);
+             });
+         }},
+    };
+    return cases;
+}
+
 std::string CheckLevel(const LevelData& d) {
-    auto wins = [&](const Path& s) {
-        for (const P& q : s)
-            if (!InsideTarget(d, q)) return false;
-        const double len = Length(s) / 100;
-        return StrokeJudgement::Judge(true, static_cast<float>(len), static_cast<float>(d.minLength),
-                                      static_cast<float>(d.maxLength)) == StrokeVerdict::Win;
-    };
     std::string bad;
-    auto expect = [&](bool ok, const char* what) {
-        if (!ok) bad += std::string(bad.empty() ? "" : "; ") + what;
+    auto expect = [&](bool ok, const std::string& what) {
+        if (!ok) bad += (bad.empty() ? "" : "; ") + what;
     };
-    expect(wins(d.stroke), "the solution does not win");
-    expect(wins(Reverse(d.stroke)), "the reversed solution does not win");
-    // Overshooting both ends along the stroke's own direction, by most of the half-width.
-    Path over = d.stroke;
-    const double o = d.halfWidth * 0.8;
-    const P d0 = d.stroke[0] - d.stroke[1], d1 = d.stroke.back() - d.stroke[d.stroke.size() - 2];
-    over.insert(over.begin(), d.stroke[0] + d0 * (o / d0.Len()));
-    over.push_back(d.stroke.back() + d1 * (o / d1.Len()));
-    expect(wins(over), "a stroke overshooting its ends does not win");
-    Path half;
-    double walked = 0;
-    for (size_t i = 0; i < d.stroke.size() && walked <= Length(d.stroke) / 2; ++i) {
-        if (i) walked += (d.stroke[i] - d.stroke[i - 1]).Len();
-        half.push_back(d.stroke[i]);
-    }
-    expect(!wins(half), "half the solution wins");
-    for (P shift : {P{1, 0}, P{-1, 0}, P{0, 1}, P{0, -1}})
-        expect(!wins(Move(d.stroke, shift * (d.halfWidth * 2.5 + 40))), "a stroke offset well outside the target wins");
+    for (const StrokeCase& c : StrokeCases())
+        expect(Wins(d, c.make(d)) == c.mustWin, std::string(c.name) + (c.mustWin ? " does not win" : " wins"));
     expect(d.measuredHalfWidth >= d.halfWidth - 0.5, "the target is narrower than asked");
+    // A line shorter than its target is wide is a blob that any scribble fills.
+    expect(d.length * 100 >= 2 * d.halfWidth, "the line is shorter than two half-widths");
     expect(d.measuredHalfWidth >= (d.number <= 20 ? kEarlyMinHalfWidth : kMinHalfWidth),
            "the target is too narrow for a finger");
+    // Each end the picture allows to be passed is passed by the full allowance (less only where
+    // the play area ends), and the target really covers it.
+    const double reach = std::max(2 * d.halfWidth, 0.1 * d.length * 100);
+    for (int end : {0, 1}) {
+        if (!d.passable[end]) continue;
+        const P tip = end == 0 ? d.stroke.front() : d.stroke.back(), dir = EndDirection(d.stroke, end);
+        const P beyond = tip + dir * (d.ends[end] + 3);
+        const bool clipped = std::fabs(beyond.x) > kPicW / 2.0 || std::fabs(beyond.y) > kPicH / 2.0;
+        const std::string which = end == 0 ? "start" : "end";
+        expect(d.ends[end] >= reach - 1e-6 || clipped, "the target stops short past the " + which + " of the line");
+        expect(InsideTarget(d, tip + dir * (d.ends[end] - 1)),
+               "the target does not cover the " + which + "'s allowance");
+    }
+    expect(d.readability >= kMinReadability,
+           "only " + std::to_string(static_cast<int>(d.readability * 100)) + " % of the line shows as missing");
+    expect(d.boundsMin.x >= kAreaLeft && d.boundsMax.x <= kAreaRight && d.boundsMin.y >= kAreaBottom &&
+               d.boundsMax.y <= kAreaTop,
+           "the picture leaves the play area");
+    expect(d.strokeColourPixels < 20, "the puzzle uses the stroke's colour");
+    expect(!d.kind.empty(), "the source names no kind of missing part");
+    return bad;
+}
+
+namespace {
+// What a level shows apart from its placement and its missing part: two levels of one subject
+// with the same drawing give each other away.
+std::string Drawing(const LevelSource& s) {
+    static const std::set<std::string> placement{"x",      "y",     "s",    "mirror", "rot", "rev",
+                                                 "target", "wider", "miss", "kind",   "stop"};
+    std::string key = s.subject;
+    for (const auto& [k, v] : s.params.values)
+        if (!placement.count(k)) key += " " + k + "=" + v;
+    return key;
+}
+}  // namespace
+
+std::vector<std::string> CheckSequence(const std::vector<LevelSource>& sources, const std::vector<LevelData>& data) {
+    std::vector<std::string> bad;
+    std::vector<const LevelSource*> byNumber(kLevelCount + 1, nullptr);
+    for (const LevelSource& s : sources)
+        if (s.number >= 1 && s.number <= kLevelCount) byNumber[s.number] = &s;
+    std::map<std::string, std::vector<int>> bySubject;
+    for (int n = 1; n <= kLevelCount; ++n) {
+        if (!byNumber[n]) continue;
+        const std::string level = "level " + std::to_string(n) + ": ";
+        bySubject[byNumber[n]->subject].push_back(n);
+        if (n > 1 && byNumber[n - 1]) {
+            if (byNumber[n - 1]->subject == byNumber[n]->subject)
+                bad.push_back(level + "the same subject as the level before");
+            if (!data[n].kind.empty() && data[n - 1].kind == data[n].kind)
+                bad.push_back(level + "the same kind of missing part (" + data[n].kind + ") as the level before");
+        }
+    }
+    if (bySubject.size() < 130)
+        bad.push_back(std::to_string(bySubject.size()) + " subjects; at least 130 keep repeats rare");
+    for (const auto& [subject, levels] : bySubject) {
+        if (levels.size() > 2) bad.push_back(subject + " appears " + std::to_string(levels.size()) + " times");
+        if (levels.size() < 2) continue;
+        const std::string pair = subject + " at " + std::to_string(levels[0]) + " and " + std::to_string(levels[1]);
+        if (levels[1] - levels[0] < 40) bad.push_back(pair + ": fewer than 40 levels apart");
+        if (Drawing(*byNumber[levels[0]]) == Drawing(*byNumber[levels[1]]))
+            bad.push_back(pair + ": the same drawing (give it another v= or scheme=)");
+    }
+
+    // The ramp: the first levels teach; later ones rise in small steps, with breathers.
+    for (int n = 1; n <= kLevelCount; ++n) {
+        const LevelData& d = data[n];
+        const std::string level = "level " + std::to_string(n) + ": ";
+        if (n <= 10 && (d.difficulty > kTeachingDifficulty || d.readability < 0.9))
+            bad.push_back(level + "too hard to teach with (difficulty " + std::to_string(d.difficulty) + ")");
+        if (n > 1 && d.difficulty - data[n - 1].difficulty > kLargestStep)
+            bad.push_back(level + "a step up of " + std::to_string(d.difficulty - data[n - 1].difficulty));
+    }
+    for (int block = 15; block + 15 <= kLevelCount; block += 15) {
+        double before = 0, after = 0;
+        for (int k = 1; k <= 15; ++k) before += data[block - 15 + k].difficulty, after += data[block + k].difficulty;
+        if (after / 15 < before / 15 - 0.3)
+            bad.push_back("levels " + std::to_string(block + 1) + "-" + std::to_string(block + 15) +
+                          " are easier on average than the fifteen before");
+    }
     return bad;
 }
 

@@ -3,6 +3,8 @@
 // and the length bounds, all on screen (design pixels, after the game's 1.2 scale for levels
 // below 70). LevelWriter turns it into the resource.
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,10 @@ namespace levels {
 
 constexpr int kLevelCount = LevelSequence::Count;
 
+// Where a picture may draw, design pixels around the play area's centre: inside the play
+// area, clear of the top bar and of the next button that rises from the bottom on a win.
+constexpr double kAreaLeft = -334, kAreaRight = 334, kAreaBottom = -400, kAreaTop = 482;
+
 struct LevelSource {
     int number = 0;
     std::string subject;
@@ -24,20 +30,36 @@ struct LevelSource {
 // Reads "N subject key=value ..." lines ('#' starts a comment). Errors name the line.
 bool ReadLevelSources(const std::filesystem::path& file, std::vector<LevelSource>& out, std::string& error);
 
+struct SurfaceFree {
+    void operator()(cairo_surface_t* s) const;
+};
+using Surface = std::shared_ptr<cairo_surface_t>;
+
 struct LevelData {
     int number = 0;
     std::string subject;
+    std::string kind;  // the kind of the missing part (a leg, a handle, ...), from the source
     double scale = 1;  // the game's scale of the level root
     Picture pic;
-    int missing = 0;                      // the missing part
-    Path stroke;                          // the solution stroke on screen, design pixels, every 6 px
-    double halfWidth = 0;                 // asked half-width of the target on screen, design pixels
-    double measuredHalfWidth = 0;         // narrowest half-width of the built target, measured
-    bool polygon = false;                 // band polygon (else circles)
-    TargetShapes target;                  // on screen, design pixels
-    double length = 0;                    // solution length, world units on screen
-    double minLength = 0, maxLength = 0;  // world units as drawn
-    double turning = 0;                   // degrees
+    int missing = 0;                           // the missing part
+    Path stroke;                               // the solution stroke on screen, design pixels, every 6 px
+    double ends[2] = {0, 0};                   // how far the target reaches past the start and the end, px
+    bool passable[2] = {true, true};           // whether the picture lets a stroke run on past each end
+    Path spine;                                // the stroke with its ends carried on: the target follows it
+    double halfWidth = 0;                      // asked half-width of the target on screen, design pixels
+    double measuredHalfWidth = 0;              // narrowest half-width of the built target, measured
+    bool polygon = false;                      // band polygon (else circles)
+    TargetShapes target;                       // on screen, design pixels
+    double length = 0;                         // solution length, world units on screen
+    size_t visibleFirst = 0, visibleLast = 0;  // the stretch of `stroke` a player can see
+    double visibleLength = 0;                  // its length, world units
+    double readability = 0;                    // share of the stroke over pixels the part changes
+    double minLength = 0, maxLength = 0;       // world units as drawn
+    double turning = 0;                        // degrees
+    double difficulty = 0;
+    P boundsMin, boundsMax;      // what the solved picture covers, design pixels
+    int strokeColourPixels = 0;  // puzzle pixels that a player could take for a drawn stroke
+    Surface puzzle, solved;
 };
 
 // The target half-width of level n on screen (design pixels).
@@ -47,7 +69,30 @@ bool BuildLevel(const LevelSource& src, LevelData& out, std::string& error);
 double MeasureHalfWidth(const LevelData& d);
 // Whether a screen point (design pixels) lies inside the built target.
 bool InsideTarget(const LevelData& d, P q);
-// The self-checks of a built level: the solution wins both ways, overshoot wins, half and
-// offset strokes fail. Empty when all hold, else what failed.
+// The game's judgement of a stroke (design pixels on screen): every point on the target and
+// the length within the level's bounds.
+bool Wins(const LevelData& d, const Path& stroke);
+
+// The strokes every level is played with: what a fair player draws must win, what misses the
+// part must fail.
+struct StrokeCase {
+    const char* name;
+    bool mustWin;
+    std::function<Path(const LevelData&)> make;
+};
+const std::vector<StrokeCase>& StrokeCases();
+
+// The self-checks of a built level: the stroke cases, the target and length rules, the
+// readability of the missing part and the picture's place. Empty when all hold, else what failed.
 std::string CheckLevel(const LevelData& d);
+
+// The least share of the stroke that must run over pixels the missing part changes.
+constexpr double kMinReadability = 0.8;
+// The hardest of the first ten levels, and the largest rise from one level to the next.
+constexpr double kTeachingDifficulty = 4;
+constexpr double kLargestStep = 2;
+
+// The checks of the whole sequence: subjects, kinds of missing part and the ramp. Empty when
+// all hold, else one line per problem.
+std::vector<std::string> CheckSequence(const std::vector<LevelSource>& sources, const std::vector<LevelData>& data);
 }  // namespace levels

@@ -72,7 +72,8 @@ bool LevelWriter::Prefab(const LevelData& d, nlohmann::json& out, std::string& e
     tool->hintObject = hint;
     tool->line = line;
     tool->multiBy = multiBy;
-    tool->SetHintLine(ToVec2(Resample(d.stroke, 12)));
+    // Every sample of the stroke, so the hint keeps its corners and its full length.
+    tool->SetHintLine(ToVec2(d.stroke));
     std::vector<std::vector<Vec2>> polygons;
     for (const Path& poly : d.target.polygons) polygons.push_back(ToVec2(poly));
     std::vector<std::pair<Vec2, float>> circles;

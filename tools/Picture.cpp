@@ -1,6 +1,8 @@
 #include "tools/Picture.h"
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace levels {
 
@@ -8,7 +10,7 @@ Rgb Hex(uint32_t v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.
 
 namespace col {
 const Rgb ink = Hex(0x2B2D42), white = Hex(0xFFFFFF), coral = Hex(0xFF6B6B), teal = Hex(0x4ECDC4),
-          yellow = Hex(0xFFD166), green = Hex(0x06D6A0), blue = Hex(0x3A86FF), pink = Hex(0xFFADC6),
+          yellow = Hex(0xFFD166), green = Hex(0x06D6A0), blue = Hex(0x2F6690), pink = Hex(0xFFADC6),
           lilac = Hex(0xCDB4DB), orange = Hex(0xFFA94D), sky = Hex(0xA0E7E5), brown = Hex(0xC68B59),
           grey = Hex(0xD9DCE3), cream = Hex(0xFFF1C9), red = Hex(0xEF476F), leaf = Hex(0x7BC96F), sand = Hex(0xF4D8A8),
           dark = Hex(0x8D99AE);
@@ -69,6 +71,28 @@ void Picture::Transform(double scale, bool mirror, double rotDeg, P shift) {
     };
     for (Shape& s : shapes) apply(s.pts);
     for (Path& s : partStrokes) apply(s);
+}
+
+void Picture::Recolour(int scheme) {
+    using namespace col;
+    // Each scheme is a pairing of palette colours; a colour outside the pairs stays.
+    static const std::vector<std::pair<Rgb, Rgb>> swaps[2] = {
+        {{coral, teal}, {yellow, lilac}, {pink, sky}, {orange, green}, {red, blue}, {brown, grey}},
+        {{coral, lilac}, {yellow, pink}, {teal, orange}, {sky, sand}, {red, leaf}, {green, blue}},
+    };
+    if (scheme < 1 || scheme > 2) return;
+    auto same = [](Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    auto swap = [&](Rgb c) {
+        for (const auto& [x, y] : swaps[scheme - 1]) {
+            if (same(c, x)) return y;
+            if (same(c, y)) return x;
+        }
+        return c;
+    };
+    for (Shape& s : shapes) {
+        if (s.filled) s.fill = swap(s.fill);
+        if (!same(s.line, ink)) s.line = swap(s.line);
+    }
 }
 
 std::map<std::string, SubjectFn>& Subjects() {

@@ -63,6 +63,10 @@ public:
     int LinePart(const Path& p, double width = 8);
     int TubePart(const Path& p, double width, Rgb fill);
 
+    // Swaps the fill colours for another scheme of the palette (1, 2), so a subject can come
+    // back looking plainly different. Ink and white stay.
+    void Recolour(int scheme);
+
     // Applies a similarity (scale, mirror in x, rotation, shift) to every point.
     void Transform(double scale, bool mirror, double rotDeg, P shift);
 

@@ -126,15 +126,15 @@ cairo_surface_t* Thumbnail(cairo_surface_t* src, int w, int h) {
 }
 
 cairo_surface_t* RenderLevelSheet(cairo_surface_t* puzzle, cairo_surface_t* solved, const TargetShapes& target,
-                                  const Path& stroke, int level) {
+                                  const Path& stroke, const std::string& caption) {
     const int pad = 20, top = 60;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPicW * 3 + pad * 4, kPicH + top + pad);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPicW * 4 + pad * 5, kPicH + top + pad);
     cairo_t* cr = cairo_create(s);
     Colour(cr, col::white);
     cairo_paint(cr);
-    Label(cr, "Level " + std::to_string(level) + ": puzzle, solved, target", pad, 42, 30);
-    cairo_surface_t* views[3] = {puzzle, solved, puzzle};
-    for (int i = 0; i < 3; ++i) {
+    Label(cr, caption, pad, 42, 28);
+    cairo_surface_t* views[4] = {puzzle, solved, puzzle, puzzle};
+    for (int i = 0; i < 4; ++i) {
         cairo_save(cr);
         cairo_translate(cr, pad + i * (kPicW + pad), top);
         cairo_set_source_surface(cr, views[i], 0, 0);
@@ -151,11 +151,21 @@ cairo_surface_t* RenderLevelSheet(cairo_surface_t* puzzle, cairo_surface_t* solv
                 cairo_new_sub_path(cr);
                 cairo_arc(cr, c.x + kPicW / 2.0, kPicH / 2.0 - c.y, r, 0, 2 * kPi);
             }
-            Colour(cr, col::blue, 0.3);
+            Colour(cr, Hex(0x3A86FF), 0.3);
             cairo_fill(cr);
             PathOf(cr, stroke, false);
             Colour(cr, Hex(0x9B5DE5), 0.9);
             cairo_set_line_width(cr, 5);
+            cairo_stroke(cr);
+        }
+        if (i == 3) {
+            // The hint as the game draws it: dashed, soft violet.
+            PathOf(cr, stroke, false);
+            const double dash[] = {18, 12};
+            cairo_set_dash(cr, dash, 2, 0);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            Colour(cr, Hex(0x9B5DE5), 0.7);
+            cairo_set_line_width(cr, 12);
             cairo_stroke(cr);
         }
         cairo_restore(cr);

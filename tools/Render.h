@@ -24,9 +24,10 @@ struct TargetShapes {
     std::vector<std::vector<P>> polygons;  // design pixels
     std::vector<std::pair<P, double>> circles;
 };
-// Puzzle, solved picture and the target overlaid on the puzzle, side by side.
+// Puzzle, solved picture, the target overlaid on the puzzle with the solution, and the puzzle
+// with the hint as the player sees it, side by side under a caption.
 cairo_surface_t* RenderLevelSheet(cairo_surface_t* puzzle, cairo_surface_t* solved, const TargetShapes& target,
-                                  const Path& stroke, int level);
+                                  const Path& stroke, const std::string& caption);
 // All thumbnails in numbered cells.
 cairo_surface_t* RenderContactSheet(const std::vector<cairo_surface_t*>& thumbs, int thumbW, int thumbH);
 // A downscaled copy.

@@ -137,8 +137,8 @@ LEVEL_SUBJECT(chair) {
     p.TubePart({{110, -20}, {110, -280}}, 20, col::brown);
     p.TubePart({{-110, -20}, {-110, -280}}, 20, col::brown);
     // Rails first so the posts cover their ends.
-    p.Tube({{-110, 150}, {110, 150}}, 18, col::brown);
-    p.TubePart({{-110, 290}, {110, 290}}, 24, col::brown);
+    p.Tube({{-100, 150}, {100, 150}}, 18, col::brown);
+    p.TubePart({{-100, 290}, {100, 290}}, 24, col::brown);
     // The posts end under the seat so no cap shows where a leg is missing.
     p.Tube({{-110, 0}, {-110, 320}}, 24, col::brown);
     p.Tube({{110, 0}, {110, 320}}, 24, col::brown);
@@ -147,7 +147,7 @@ LEVEL_SUBJECT(chair) {
 
 // 0 cord
 LEVEL_SUBJECT(lamp) {
-    p.LinePart(Smooth({{60, -330}, {200, -340}, {160, -200}, {280, -150}, {290, -300}}), 9);
+    p.LinePart(Quad({100, -335}, {200, -400}, {290, -300}), 9);
     p.Fill(RoundRect({290, -320}, 40, 50, 8), col::white);
     p.Fill(RoundRect({0, -330}, 200, 40, 16), col::dark);
     p.Tube({{0, -310}, {0, 60}}, 20, col::grey);
@@ -222,7 +222,7 @@ LEVEL_SUBJECT(cake) {
     p.Fill(Ellipse({0, -260}, 300, 40), col::white);
     p.Fill(RoundRect({0, -170}, 440, 160, 20), col::pink);
     p.Fill(RoundRect({0, -10}, 340, 160, 20), col::cream);
-    p.Line(Wave({-170, 40}, {170, 40}, 14, 5), 8, col::coral);
+    p.Line(Wave({-150, 40}, {150, 40}, 14, 5), 8, col::coral);
     p.TubePart({{0, 75}, {0, 215}}, 22, col::blue);
     p.Line({{0, 222}, {0, 240}}, 6);
     p.Fill(Smooth({{0, 245}, {-24, 275}, {0, 335}, {24, 275}, {0, 245}}), col::orange);

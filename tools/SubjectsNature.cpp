@@ -1,4 +1,6 @@
 // Animals, plants and weather. Each subject lists its parts; a level names the missing one.
+#include <cmath>
+
 #include "tools/Picture.h"
 
 namespace levels {
@@ -92,8 +94,8 @@ LEVEL_SUBJECT(flower) {
 // 0 tail, 1 whisker, 2 mouth
 LEVEL_SUBJECT(cat) {
     const Rgb fur = a.Int("c", 0) ? col::grey : col::orange;
-    p.LinePart(Smooth({{150, -250}, {270, -200}, {230, -60}, {300, 40}}), 22);
-    p.Fill(Ellipse({0, -230}, 170, 130), fur);
+    p.LinePart(Smooth({{155, -250}, {270, -210}, {240, -80}, {300, 20}}), 22);
+    p.Fill(Ellipse({0, -200}, 170, 150), fur);
     p.Fill({{-150, 150}, {-160, 300}, {-60, 210}}, fur);
     p.Fill({{150, 150}, {160, 300}, {60, 210}}, fur);
     p.Fill(Circle({0, 100}, 160), fur);
@@ -137,7 +139,7 @@ LEVEL_SUBJECT(bird) {
     p.Dot({-100, 115}, 12);
 }
 
-// 0 shell spiral, 1 antenna
+// 0 antenna, 1 shell spiral
 LEVEL_SUBJECT(snail) {
     p.Fill(Join(Join({{-260, -150}}, Arc({-190, -40}, 70, 180, 90)), {{250, -150}}), col::sand);
     p.LinePart(Smooth({{-210, 25}, {-230, 120}, {-280, 160}}), 8);
@@ -162,6 +164,7 @@ LEVEL_SUBJECT(elephant) {
 // 0 tail, 1 mouth
 LEVEL_SUBJECT(pig) {
     p.LinePart(Join({{230, -20}, {270, 0}}, Spiral({300, 10}, 30, 18, 200, 1.4)), 10);
+    for (double x : {-150.0, -50.0, 80.0, 170.0}) p.Fill(RoundRect({x, -225}, 44, 110, 12), col::pink);
     p.Fill(Ellipse({0, -60}, 240, 170), col::pink);
     p.Fill({{-200, 40}, {-230, 130}, {-140, 100}}, col::pink);
     p.Fill(Circle({-130, 0}, 110), col::pink);
@@ -169,7 +172,6 @@ LEVEL_SUBJECT(pig) {
     p.Dot({-212, -20}, 8);
     p.Dot({-188, -20}, 8);
     p.Dot({-120, 50}, 12);
-    for (double x : {-150.0, -50.0, 80.0, 170.0}) p.Fill(RoundRect({x, -240}, 44, 60, 12), col::pink);
     p.LinePart(Arc({-150, -50}, 40, 230, 310), 7);
 }
 
@@ -177,6 +179,7 @@ LEVEL_SUBJECT(pig) {
 LEVEL_SUBJECT(rabbit) {
     p.BeginPart();
     p.Fill(Ellipse({70, 260}, 45, 130, -10), col::white);
+    p.Fill(Ellipse({70, 260}, 20, 90, -10), col::pink, 0);
     p.EndPart(ArcXY({70, 260}, 45, 130, -60, 240, -10));
     p.Fill(Ellipse({-70, 260}, 45, 130, 10), col::white);
     p.Fill(Ellipse({-70, 260}, 20, 90, 10), col::pink, 0);
@@ -230,11 +233,11 @@ LEVEL_SUBJECT(butterfly) {
     p.Fill(Ellipse({0, 0}, 28, 150), col::dark);
 }
 
-// 0..5 legs, 6 thread
+// 0..7 legs, 8 thread
 LEVEL_SUBJECT(spider) {
     for (int side : {-1, 1})
-        for (int i = 0; i < 3; ++i) {
-            const double y = 30 - i * 50.0;
+        for (int i = 0; i < 4; ++i) {
+            const double y = 50 - i * 45.0;
             p.LinePart({{side * 80.0, y}, {side * 190.0, y + 90 - i * 20}, {side * 280.0, y - 80 - i * 30}}, 10);
         }
     p.LinePart({{0, 90}, {0, 420}}, 5);
@@ -268,8 +271,8 @@ LEVEL_SUBJECT(octopus) {
 
 // 0 right arm, 1 left arm
 LEVEL_SUBJECT(cactus) {
-    p.TubePart(Join(Join({{70, -20}, {150, -20}}, Arc({150, 40}, 60, -90, 0)), {{210, 180}}), 50, col::leaf);
-    p.TubePart(Join(Join({{-70, 60}, {-140, 60}}, Arc({-140, 110}, 50, 270, 180)), {{-190, 230}}), 50, col::leaf);
+    p.TubePart(Join(Join({{70, 20}, {150, 20}}, Arc({150, 80}, 60, -90, 0)), {{210, 220}}), 50, col::leaf);
+    p.TubePart(Join(Join({{-70, 20}, {-150, 20}}, Arc({-150, 80}, 60, 270, 180)), {{-210, 220}}), 50, col::leaf);
     p.Fill(RoundRect({0, 40}, 150, 540, 75), col::leaf);
     p.Fill({{-150, -220}, {150, -220}, {110, -400}, {-110, -400}}, col::orange);
     p.Fill(Circle({0, 330}, 30), col::pink);
@@ -290,8 +293,8 @@ LEVEL_SUBJECT(icecream) {
     p.Line({{80, -50}, {-40, -240}}, 5);
     p.Line({{-110, -80}, {20, -290}}, 5);
     p.Line({{110, -80}, {-20, -290}}, 5);
-    if (two) p.Fill(Join(Arc({0, 60}, 150, -20, 200), Wave({-141, 9}, {141, 9}, 12, 3)), col::pink);
-    const P c = two ? P{0, 250} : P{0, 60};
+    if (two) p.Fill(Join(Arc({0, 45}, 150, -20, 200), Wave({-141, -6}, {141, -6}, 12, 3)), col::pink);
+    const P c = two ? P{0, 235} : P{0, 45};
     const double r = two ? 130 : 150;
     const Path top = Arc(c, r, 200, -20);
     p.BeginPart();
@@ -338,14 +341,22 @@ LEVEL_SUBJECT(rainbow) {
 
 // 0 bolt
 LEVEL_SUBJECT(storm) {
-    const Path cloud =
-        Join(Join(Join(Arc({-130, 150}, 90, 270, 90), Arc({-20, 240}, 110, 180, 0)), Arc({130, 160}, 90, 90, -90)),
-             {{-130, 60}});
+    const Path cloud = Join(Smooth({{200, 60},
+                                    {240, 130},
+                                    {190, 200},
+                                    {120, 210},
+                                    {70, 290},
+                                    {-40, 300},
+                                    {-100, 230},
+                                    {-190, 220},
+                                    {-240, 140},
+                                    {-200, 60}}),
+                            {});
     p.LinePart({{-20, 60}, {-90, -100}, {10, -100}, {-60, -300}}, 14);
     p.shapes.back().line = col::yellow;
     p.Fill(cloud, col::dark);
-    p.Dot({120, -40}, 14, col::blue);
-    p.Dot({150, -140}, 14, col::blue);
+    for (P q : {P{120, -20}, P{170, -130}, P{-170, -60}})
+        p.Fill(Join(Arc(q, 18, 180, 360), {q + P{0, 40}}), col::sky, 5);
 }
 
 // 0 whale spout
@@ -389,8 +400,15 @@ LEVEL_SUBJECT(bee) {
     p.Fill(Ellipse({-20, 140}, 80, 110, -20), col::sky);
     p.Fill(Ellipse({60, 140}, 80, 110, 20), col::sky);
     p.Fill(Ellipse({0, 0}, 150, 100), col::yellow);
-    p.Flat(Rect({-30, 0}, 40, 196), col::ink);
-    p.Flat(Rect({50, 0}, 40, 180), col::ink);
+    for (double x0 : {-50.0, 30.0}) {
+        Path stripe;
+        for (int k = 0; k <= 8; ++k) {
+            const double x = x0 + k * 5.0;
+            stripe.push_back({x, 100 * std::sqrt(1 - x * x / (150.0 * 150))});
+        }
+        for (int k = 8; k >= 0; --k) stripe.push_back({stripe[k].x, -stripe[k].y});
+        p.Flat(stripe, col::ink);
+    }
     p.Line(Ellipse({0, 0}, 150, 100), 7);
     p.Dot({-100, 20}, 12);
 }

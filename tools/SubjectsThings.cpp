@@ -75,8 +75,11 @@ LEVEL_SUBJECT(star) {
     const Path s = Star({0, 0}, 280, 115, 5, 90);
     for (int i = 0; i < 5; ++i) {
         const P prev = s[(i * 2 + 9) % 10], tip = s[i * 2], next = s[i * 2 + 1];
-        p.LinePart({prev, tip, next}, 14);
-        p.shapes.back().line = col::orange;
+        // An orange band in an ink outline, like every other picture.
+        p.BeginPart();
+        p.Line({prev, tip, next}, 26, col::ink);
+        p.Line({prev, tip, next}, 12, col::orange);
+        p.EndPart({prev, tip, next});
     }
     p.Dot({-40, 20}, 14);
     p.Dot({40, 20}, 14);
@@ -157,7 +160,7 @@ LEVEL_SUBJECT(signpost) {
 
 // 0 stick
 LEVEL_SUBJECT(pinwheel) {
-    p.TubePart({{0, 60}, {0, -420}}, 20, col::brown);
+    p.TubePart({{0, -120}, {0, -420}}, 20, col::brown);
     const Rgb cs[4] = {col::red, col::yellow, col::blue, col::green};
     for (int i = 0; i < 4; ++i) {
         const double r = i * 90;

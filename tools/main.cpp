@@ -42,7 +42,8 @@ bool ParseRange(const std::string& s, int& a, int& b) {
 // The composition of a level: what it shows, without placement, so two levels that differ only
 // in position, size or mirroring count as the same picture.
 std::string Composition(const LevelSource& s) {
-    static const std::set<std::string> placement{"x", "y", "s", "mirror", "rot", "rev", "target", "wider", "c"};
+    static const std::set<std::string> placement{"x",      "y",     "s", "mirror", "rot",  "rev",
+                                                 "target", "wider", "c", "kind",   "stop", "scheme"};
     std::string key = s.subject;
     for (const auto& [k, v] : s.params.values)
         if (!placement.count(k)) key += " " + k + "=" + v;
@@ -133,8 +134,8 @@ int main(int argc, char** argv) {
                 continue;
             }
             failures[n] = CheckLevel(d);
-            cairo_surface_t* puzzle = RenderPicture(d.pic, d.missing, false);
-            cairo_surface_t* solved = RenderPicture(d.pic, d.missing, true);
+            cairo_surface_t* puzzle = d.puzzle.get();
+            cairo_surface_t* solved = d.solved.get();
             const std::string base = (levelDir / ("Level" + std::to_string(n))).string();
             bool written =
                 WritePalettePng(puzzle, base + "_puzzle.png") && WritePalettePng(solved, base + "_solved.png");
@@ -146,12 +147,19 @@ int main(int argc, char** argv) {
             if (!written && failures[n].empty()) failures[n] = "could not write its files";
             thumbs[n - 1] = Thumbnail(puzzle, thumbW, thumbH);
             if (!sheets.empty() && n >= sheetFirst && n <= sheetLast) {
-                cairo_surface_t* sheet = RenderLevelSheet(puzzle, solved, d.target, d.stroke, n);
+                char caption[256];
+                std::snprintf(caption, sizeof caption,
+                              "Level %d %s (%s): difficulty %.1f, readable %.0f %%, half-width %.0f px, line %.2f, "
+                              "wins %.2f-%.2f",
+                              n, d.subject.c_str(), d.kind.c_str(), d.difficulty, d.readability * 100, d.halfWidth,
+                              d.length, d.minLength * StrokeJudgement::MinLengthSlack, d.maxLength);
+                cairo_surface_t* sheet = RenderLevelSheet(puzzle, solved, d.target, d.stroke, caption);
                 WritePng(sheet, (sheets / ("Level" + std::to_string(n) + ".png")).string());
                 cairo_surface_destroy(sheet);
             }
-            cairo_surface_destroy(puzzle);
-            cairo_surface_destroy(solved);
+            // The pictures are written; keep only what the sequence checks read.
+            d.puzzle.reset();
+            d.solved.reset();
         }
     };
     std::vector<std::thread> pool;
@@ -171,11 +179,19 @@ int main(int argc, char** argv) {
         if (d.measuredHalfWidth > 0 && d.measuredHalfWidth < narrowest)
             narrowest = d.measuredHalfWidth, narrowestLevel = n;
         if (stats)
-            std::printf("%3d %-12s miss=%d len=%6.2f turn=%5.0f hw=%5.1f measured=%5.1f bounds=[%.2f, %.2f] %s\n", n,
-                        d.subject.c_str(), d.missing, d.length, d.turning, d.halfWidth, d.measuredHalfWidth,
-                        d.minLength * StrokeJudgement::MinLengthSlack, d.maxLength, d.polygon ? "polygon" : "circles");
+            std::printf(
+                "%3d %-12s %-10s miss=%d len=%5.2f turn=%5.0f hw=%4.1f measured=%4.1f read=%3.0f%% diff=%4.1f "
+                "ends=%3.0f,%3.0f wins=[%.2f, %.2f] box=[%.0f,%.0f %.0f,%.0f] %s\n",
+                n, d.subject.c_str(), d.kind.c_str(), d.missing, d.length, d.turning, d.halfWidth, d.measuredHalfWidth,
+                d.readability * 100, d.difficulty, d.ends[0], d.ends[1], d.minLength * StrokeJudgement::MinLengthSlack,
+                d.maxLength, d.boundsMin.x, d.boundsMin.y, d.boundsMax.x, d.boundsMax.y,
+                d.polygon ? "polygon" : "circles");
     }
     if (first == 1 && last == kLevelCount) {
+        for (const std::string& problem : CheckSequence(sources, data)) {
+            std::fprintf(stderr, "levels.txt: %s\n", problem.c_str());
+            ++failed;
+        }
         cairo_surface_t* sheet = RenderContactSheet(thumbs, thumbW, thumbH);
         if (!WritePng(sheet, (out / "ContactSheet.png").string())) ++failed;
         cairo_surface_destroy(sheet);

@@ -111,8 +111,9 @@ TEST_F(StrokeJudging, LengthBoundsAcceptOvershootAndWobble) {
         // Overshooting both ends by 0.2 world units, or a stroke 10 % longer than the ideal.
         EXPECT_LE(len + 0.4f, level->maxLength);
         EXPECT_LE(len * 1.1f, level->maxLength);
-        // A natural stroke that stops a little short of the ends still counts.
-        EXPECT_LE(level->minLength * 0.75f, len * 0.85f);
+        // A natural stroke that stops a little short of the ends (16 % of the line in all)
+        // still counts.
+        EXPECT_LE(level->minLength * 0.75f, len * 0.84f);
     }
 }
 

@@ -1,0 +1,214 @@
+// The level tool's rules: the strokes every level is played with (what a fair player draws
+// wins, what misses the part fails), the faults it refuses in a level, the checks of the whole
+// sequence, and that the game's own colliders judge the generated levels as the tool does.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/levels/LevelFixture.h"
+#include "tools/Level.h"
+
+using namespace levels;
+
+namespace {
+
+// Fixture pictures: a box with a missing part beside it, drawn plainly.
+// 0 a straight line, 1 an arc, 2 a line hidden under the box; blue=1 adds a mark in the
+// stroke's colour.
+LEVEL_SUBJECT(test_box) {
+    p.Fill(RoundRect({0, 0}, 300, 200, 20), col::teal);
+    p.LinePart({{-150, -180}, {150, -180}}, 10);
+    p.LinePart(Arc({0, 100}, 200, 160, 20), 10);
+    p.BeginPart();
+    p.Line({{-120, 0}, {120, 0}}, 10);
+    p.EndPart({{-120, 0}, {120, 0}});
+    p.Fill(RoundRect({0, 0}, 290, 190, 20), col::teal, 0);
+    if (a.Int("blue", 0)) p.Line({{-100, 160}, {100, 160}}, 10, Hex(0x3A86FF));
+}
+
+LevelData Build(const std::string& params, int number = 60) {
+    LevelSource src;
+    src.number = number;
+    src.subject = "test_box";
+    std::string kv;
+    for (size_t i = 0; i <= params.size(); ++i) {
+        if (i < params.size() && params[i] != ' ') {
+            kv += params[i];
+            continue;
+        }
+        if (auto eq = kv.find('='); eq != std::string::npos) src.params.values[kv.substr(0, eq)] = kv.substr(eq + 1);
+        kv.clear();
+    }
+    LevelData d;
+    std::string error;
+    EXPECT_TRUE(BuildLevel(src, d, error)) << error;
+    return d;
+}
+
+// The cases and what each must do: a table of its own, so a case dropped from the tool or
+// turned around is noticed.
+const std::map<std::string, bool> kExpected{
+    {"the traced line", true},
+    {"the traced line, the other way", true},
+    {"running on past both ends", true},
+    {"only the part that can be seen", true},
+    {"moved sideways by most of the half-width", true},
+    {"moved sideways the other way", true},
+    {"a gentle wobble", true},
+    {"a fast stroke (few points)", true},
+    {"a slow stroke (many points)", true},
+    {"half the line", false},
+    {"the other half of the line", false},
+    {"a parallel line well beside it", false},
+    {"a parallel line well beside it, the other side", false},
+    {"a zig-zag four times the line's length", false},
+};
+
+}  // namespace
+
+TEST(LevelToolStrokes, TheTableOfStrokesIsPlayedOnStraightAndCurvedLines) {
+    std::map<std::string, bool> table;
+    for (const StrokeCase& c : StrokeCases()) table[c.name] = c.mustWin;
+    EXPECT_EQ(table, kExpected);
+    for (const char* params : {"miss=0 kind=line", "miss=1 kind=arc", "miss=1 kind=arc rev=1 target=polygon"}) {
+        SCOPED_TRACE(params);
+        const LevelData d = Build(params);
+        for (const StrokeCase& c : StrokeCases()) EXPECT_EQ(Wins(d, c.make(d)), c.mustWin) << c.name;
+        EXPECT_EQ(CheckLevel(d), "");
+    }
+}
+
+TEST(LevelToolStrokes, TargetReachesPastEachEndUnlessThePictureForbidsIt) {
+    const LevelData open = Build("miss=0 kind=line");
+    const double allowance = std::max(2 * open.halfWidth, 0.1 * open.length * 100);
+    EXPECT_DOUBLE_EQ(open.ends[0], allowance);
+    EXPECT_DOUBLE_EQ(open.ends[1], allowance);
+    // A stroke run on along the line by most of the allowance stays on the target and wins.
+    const Path runOn{open.stroke.front() + P{-allowance * 0.9, 0}, open.stroke.back() + P{allowance * 0.9, 0}};
+    EXPECT_TRUE(Wins(open, Resample(runOn, 6)));
+
+    const LevelData stopped = Build("miss=0 kind=line stop=end");
+    EXPECT_DOUBLE_EQ(stopped.ends[0], allowance);
+    EXPECT_EQ(stopped.ends[1], 0);
+    EXPECT_FALSE(InsideTarget(stopped, stopped.stroke.back() + P{stopped.halfWidth * 1.5, 0}));
+    EXPECT_EQ(CheckLevel(stopped), "");
+
+    // Bounds: from most of the visible part to 1.5 times the line plus both allowances.
+    EXPECT_NEAR(open.minLength, 1.1 * open.visibleLength, 1e-9);
+    EXPECT_NEAR(open.maxLength, 1.5 * open.length + 2 * allowance / 100, 1e-9);
+}
+
+TEST(LevelToolChecks, RefusesLevelsThatBreakTheRules) {
+    struct Case {
+        const char* what;
+        std::string params;
+        void (*spoil)(LevelData&);
+        const char* complaint;
+    };
+    const std::vector<Case> cases{
+        {"a part hidden under the picture", "miss=2 kind=line", nullptr, "shows as missing"},
+        {"the stroke's own colour in the puzzle", "miss=0 kind=line blue=1", nullptr, "stroke's colour"},
+        {"a picture pushed out of the play area", "miss=0 kind=line x=200", nullptr, "leaves the play area"},
+        {"a picture under the next button", "miss=0 kind=line y=-160", nullptr, "leaves the play area"},
+        {"no kind of missing part", "miss=0", nullptr, "names no kind"},
+        {"a line shorter than its target is wide", "miss=0 kind=line s=0.2", nullptr, "shorter than two half-widths"},
+        {"a loose upper bound", "miss=0 kind=line", [](LevelData& d) { d.maxLength *= 3; }, "zig-zag"},
+        {"a loose lower bound", "miss=0 kind=line", [](LevelData& d) { d.minLength *= 0.6; }, "half the line wins"},
+        {"a tight lower bound", "miss=0 kind=line", [](LevelData& d) { d.minLength *= 1.3; }, "does not win"},
+        {"a target that stops at the end", "miss=0 kind=line", [](LevelData& d) { d.ends[1] = d.halfWidth; },
+         "stops short past the end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelData d = Build(c.params);
+        if (c.spoil) c.spoil(d);
+        EXPECT_NE(CheckLevel(d).find(c.complaint), std::string::npos) << CheckLevel(d);
+    }
+}
+
+namespace {
+std::vector<LevelSource> Sequence(const std::vector<std::string>& subjects) {
+    std::vector<LevelSource> out;
+    for (size_t i = 0; i < subjects.size(); ++i) {
+        LevelSource s;
+        s.number = static_cast<int>(i) + 1;
+        s.subject = subjects[i];
+        out.push_back(s);
+    }
+    return out;
+}
+bool Mentions(const std::vector<std::string>& problems, const std::string& text) {
+    for (const std::string& p : problems)
+        if (p.find(text) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+TEST(LevelToolChecks, SequenceRulesOnSubjectsKindsAndTheRamp) {
+    // 165 subjects, each once, a kind per level that changes every time, a gentle rise.
+    std::vector<std::string> names;
+    for (int n = 1; n <= kLevelCount; ++n) names.push_back("s" + std::to_string(n));
+    std::vector<LevelData> data(kLevelCount + 1);
+    for (int n = 1; n <= kLevelCount; ++n) {
+        data[n].kind = n % 2 ? "leg" : "handle";
+        data[n].readability = 1;
+        data[n].difficulty = 2 + n * 0.05;
+    }
+    auto sources = Sequence(names);
+    EXPECT_TRUE(CheckSequence(sources, data).empty());
+
+    auto twice = sources;
+    twice[1].subject = twice[0].subject;
+    EXPECT_TRUE(Mentions(CheckSequence(twice, data), "level 2: the same subject"));
+    twice = sources;
+    twice[49].subject = twice[19].subject;  // back after 30 levels, the same drawing
+    EXPECT_TRUE(Mentions(CheckSequence(twice, data), "fewer than 40 levels apart"));
+    EXPECT_TRUE(Mentions(CheckSequence(twice, data), "the same drawing"));
+    twice[49].params.values["scheme"] = "1";
+    twice[79].subject = twice[19].subject;
+    EXPECT_TRUE(Mentions(CheckSequence(twice, data), "appears 3 times"));
+    auto few = sources;
+    for (int n = 0; n < 40; ++n) few[n + 100].subject = few[n].subject;
+    EXPECT_TRUE(Mentions(CheckSequence(few, data), "125 subjects"));
+
+    auto kinds = data;
+    kinds[31].kind = kinds[30].kind;
+    EXPECT_TRUE(Mentions(CheckSequence(sources, kinds), "level 31: the same kind"));
+    auto ramp = data;
+    ramp[5].difficulty = 6;  // too hard to teach with, and a jump
+    EXPECT_TRUE(Mentions(CheckSequence(sources, ramp), "level 5: too hard to teach"));
+    EXPECT_TRUE(Mentions(CheckSequence(sources, ramp), "level 5: a step up"));
+    ramp = data;
+    for (int n = 106; n <= 120; ++n) ramp[n].difficulty = 3;  // a block that falls back
+    EXPECT_TRUE(Mentions(CheckSequence(sources, ramp), "levels 106-120 are easier"));
+}
+
+// The generated levels, judged by the game's colliders: the tool's strokes come out the way
+// the tool says, so its checks are about the level the player gets.
+using LevelToolAgainstGame = LevelFixture;
+
+TEST_F(LevelToolAgainstGame, EveryLevelJudgesTheStrokeTableAsTheToolDoes) {
+    const char* source = std::getenv("LASTLINE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::vector<LevelSource> sources;
+    std::string error;
+    ASSERT_TRUE(ReadLevelSources(std::string(source) + "/content/levels.txt", sources, error)) << error;
+    ASSERT_EQ(sources.size(), static_cast<size_t>(kLevelCount));
+    for (const LevelSource& src : sources) {
+        SCOPED_TRACE("level " + std::to_string(src.number));
+        LevelData d;
+        ASSERT_TRUE(BuildLevel(src, d, error)) << error;
+        ASSERT_NE(Create(src.number), nullptr);
+        EXPECT_NEAR(level->minLength, d.minLength, 1e-4);
+        EXPECT_NEAR(level->maxLength, d.maxLength, 1e-4);
+        for (const StrokeCase& c : StrokeCases()) {
+            std::vector<platform::Vec2> stroke;
+            for (const P& q : c.make(d))
+                stroke.push_back({static_cast<float>(q.x / 100), static_cast<float>(q.y / 100)});
+            EXPECT_EQ(Wins(stroke), c.mustWin) << c.name;
+        }
+    }
+}
