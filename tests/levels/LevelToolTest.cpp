@@ -3,7 +3,6 @@
 // sequence, and that the game's own colliders judge the generated levels as the tool does.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -191,11 +190,9 @@ TEST(LevelToolChecks, SequenceRulesOnSubjectsKindsAndTheRamp) {
 using LevelToolAgainstGame = LevelFixture;
 
 TEST_F(LevelToolAgainstGame, EveryLevelJudgesTheStrokeTableAsTheToolDoes) {
-    const char* source = std::getenv("LASTLINE_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
     std::vector<LevelSource> sources;
     std::string error;
-    ASSERT_TRUE(ReadLevelSources(std::string(source) + "/content/levels.txt", sources, error)) << error;
+    ASSERT_TRUE(ReadLevelSources(testpaths::SourceDir() / "content" / "levels.txt", sources, error)) << error;
     ASSERT_EQ(sources.size(), static_cast<size_t>(kLevelCount));
     for (const LevelSource& src : sources) {
         SCOPED_TRACE("level " + std::to_string(src.number));
