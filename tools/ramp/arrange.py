@@ -38,7 +38,9 @@ def read_pool(path):
             continue
         words = line.split()
         params = dict(w.split('=', 1) for w in words[1:])
-        pool.append({'subject': words[0], 'params': params, 'line': line})
+        at = int(params.pop('at', 0))
+        line = ' '.join([words[0]] + [w for w in words[1:] if not w.startswith('at=')])
+        pool.append({'subject': words[0], 'params': params, 'line': line, 'at': at})
     return pool
 
 
@@ -147,6 +149,10 @@ def arrange(pool, measures):
     chosen += spare[:LEVELS - len(chosen)]
     spare = spare[LEVELS - len(chosen) + len(spare[:LEVELS - len(chosen)]):] if False else [i for i in spare if i not in chosen]
     order = sorted(chosen, key=lambda i: difficulty(measures[i], 100, pool[i]))
+    for i in [i for i in chosen if pool[i]['at']]:
+        order.remove(i)
+        order.insert(pool[i]['at'] - 1, i)
+    fixed = {pool[i]['at'] - 1 for i in chosen if pool[i]['at']}
     best = cur = cost(order, pool, measures)
     best_order = order[:]
     temp = 50.0
@@ -156,6 +162,8 @@ def arrange(pool, measures):
         if spare and rng.random() < 0.1:
             # Trade a second drawing for a spare one.
             k = rng.randrange(LEVELS)
+            if k in fixed:
+                continue
             same = [j for j in new if pool[j]['subject'] == pool[new[k]]['subject']]
             if len(same) < 2:
                 continue
@@ -168,6 +176,8 @@ def arrange(pool, measures):
             a, b = rng.randrange(LEVELS), rng.randrange(LEVELS)
             if rng.random() < 0.7:
                 b = max(0, min(LEVELS - 1, a + rng.randint(-6, 6)))
+            if a in fixed or b in fixed:
+                continue
             new[a], new[b] = new[b], new[a]
         c = cost(new, pool, measures)
         if c < cur or rng.random() < pow(2.718, (cur - c) / temp):
