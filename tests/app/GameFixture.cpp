@@ -13,6 +13,7 @@
 #include "gameplay/PlayerController.h"
 #include "platform/assets/Assets.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/backends/png/PngDecoder.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "tests/support/TestPaths.h"
@@ -29,6 +30,19 @@ void WriteClip(const std::filesystem::path& dir, const std::string& name, float 
     c.length = seconds;
     std::filesystem::create_directories(dir / "Sound");
     SaveWav(dir / "Sound" / (name + ".wav"), c);
+}
+
+// The settings menu's icons as small pictures of sizes of their own, so a test can tell which
+// one an image shows and that it took the picture's native size.
+void WriteMenuIcons(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "UI");
+    int side = 10;
+    for (const char* name : {"sfx_on", "sfx_off", "music_on", "music_off", "vibrate_on", "vibrate_off"}) {
+        Texture t;
+        t.width = t.height = side++;
+        t.rgba.assign(static_cast<size_t>(t.width) * t.height * 4, 200);
+        EncodePng(dir / "UI" / (std::string(name) + ".png"), t);
+    }
 }
 }  // namespace
 
@@ -71,6 +85,7 @@ GameFixture::GameFixture(std::unique_ptr<Store> store, std::vector<int> levels) 
     WriteClip(resources, "win", 0.8f);
     WriteClip(resources, "draw", 0.5f);
     WriteClip(resources, "music", 2.f);
+    WriteMenuIcons(resources);
     Engine& e = d.engine();
     e.SetService<Store>(store ? std::move(store) : std::make_unique<MemoryStore>());
     e.Service<Assets>().SetRoot(resources);

@@ -12,8 +12,10 @@
 #include "gameplay/LevelController.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/WinMoment.h"
+#include "platform/assets/Texture.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/backends/sqlite/SqliteStore.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/services/Device.h"
 #include "platform/ui/CanvasGroup.h"
@@ -35,12 +37,15 @@ std::unique_ptr<Store> StoreAt(int level) {
     return s;
 }
 
-int FailSoundsPlaying() {
+// Pool sources now playing effect clip `id`.
+int ClipsPlaying(int id) {
     int n = 0;
     for (auto& h : SoundManager::Ins->sfxSource)
-        if (h && h->IsPlaying() && h->clip == SoundManager::Ins->sfxClip[1]) ++n;
+        if (h && h->IsPlaying() && h->clip == SoundManager::Ins->sfxClip[static_cast<size_t>(id)]) ++n;
     return n;
 }
+
+int FailSoundsPlaying() { return ClipsPlaying(1); }
 
 LevelController& Level() { return *GameManager::Ins->curLevel; }
 }  // namespace
@@ -178,6 +183,9 @@ TEST(WinFlow, WinShowsSolvedStoresNextAndRunsSequence) {
     EXPECT_TRUE(panel->IsAnimRuning);
     EXPECT_FLOAT_EQ(panel->winCheck->transform().LocalScale().x, 7);
     EXPECT_EQ(SoundManager::Ins->sfxSource.size(), 4u);
+    EXPECT_EQ(ClipsPlaying(2), 1);  // the win sound, once
+    EXPECT_EQ(ClipsPlaying(1), 0);
+    EXPECT_TRUE(GameManager::Ins->WinEffect->IsPlaying());
 
     // Buttons are ignored during the 0.35 s sequence (21 frames).
     f.TapUi("GamePlayPanel/WinGroup/NextButton");  // 2 frames
@@ -243,7 +251,17 @@ TEST(Tutorial, LevelOneShowsHintAndLoopingHand) {
     EXPECT_TRUE(hand->ActiveSelf());
     EXPECT_EQ(hand->Parent(), Level().hintParent.Get());
     ASSERT_TRUE(gm->tutorialTween.IsActive());
-    // The hand starts at the line's end and loops.
+    // The hand starts at the hint line's last point (x = 1) and first travels back towards its
+    // first point (x = -1), then along the line; the loop restarts from its beginning.
+    f.d.Step();
+    EXPECT_GT(hand->transform().LocalPosition().x, 0.9f);
+    f.d.StepSeconds(0.3);
+    const float early = hand->transform().LocalPosition().x;
+    EXPECT_LT(early, 0.9f);
+    f.d.StepSeconds(0.3);
+    EXPECT_LT(hand->transform().LocalPosition().x, early);
+    f.d.StepSeconds(2.0 - 0.6 - 1.0 / 60);  // one loop done: back near the end point
+    EXPECT_GT(hand->transform().LocalPosition().x, 0.9f);
     f.d.StepSeconds(0.5);
     const Vec3 p1 = hand->transform().LocalPosition();
     f.d.StepSeconds(2.0);
@@ -343,8 +361,14 @@ TEST(SettingsMenu, OpensAndClosesOnTimeAndFoldsItself) {
     EXPECT_TRUE(menu->IsAnimationRuning);
     EXPECT_TRUE(menu->buttonsParent->ActiveSelf());
     const bool sfxBefore = SoundManager::Ins->IsSFXOn;
-    f.TapUi("GamePlayPanel/SettingButton/ButtonsParent/SFXButton");  // ignored while opening
+    // While opening the three buttons overlap near the settings button; whichever the tap
+    // lands on, nothing changes and nothing clicks.
+    const int clicks = ClipsPlaying(0);
+    f.TapUi("GamePlayPanel/SettingButton/ButtonsParent/SFXButton");
     EXPECT_EQ(SoundManager::Ins->IsSFXOn, sfxBefore);
+    EXPECT_TRUE(SoundManager::Ins->IsMusicOn);
+    EXPECT_TRUE(GameManager::Ins->IsVibrateOn);
+    EXPECT_EQ(ClipsPlaying(0), clicks);
     f.d.Step(29 - 2);  // 0.486 s is 29.16 frames: all three arrive in frame 30
     EXPECT_TRUE(menu->IsAnimationRuning);
     f.d.Step();
@@ -364,6 +388,32 @@ TEST(SettingsMenu, OpensAndClosesOnTimeAndFoldsItself) {
     EXPECT_FALSE(menu->IsAnimationRuning);
     EXPECT_FALSE(menu->buttonsParent->ActiveSelf());
     EXPECT_FLOAT_EQ(y("MusicButton"), 0);
+}
+
+TEST(SettingsMenu, EachOptionFlipsOnlyItsOwnSetting) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    f.TapUi("GamePlayPanel/SettingButton");
+    f.d.StepSeconds(0.5);  // open
+    struct Setting {
+        const char* button;
+        const char* key;
+        bool (*on)();
+    };
+    const Setting settings[] = {
+        {"VibrateButton", keys::IsVibrateOn, [] { return GameManager::Ins->IsVibrateOn; }},
+        {"SFXButton", keys::IsSFXOn, [] { return SoundManager::Ins->IsSFXOn; }},
+        {"MusicButton", keys::IsMusicOn, [] { return SoundManager::Ins->IsMusicOn; }},
+    };
+    for (const Setting& pressed : settings) {
+        SCOPED_TRACE(pressed.button);
+        f.TapUi(std::string("GamePlayPanel/SettingButton/ButtonsParent/") + pressed.button);
+        for (const Setting& s : settings) {
+            const bool flipped = &s <= &pressed;  // the earlier presses stay flipped
+            EXPECT_EQ(s.on(), !flipped) << s.button;
+            EXPECT_EQ(f.engine().Service<Store>().GetInt(s.key, 1), flipped ? 0 : 1) << s.button;
+        }
+    }
 }
 
 TEST(SettingsMenu, BounceAlwaysAndFoldOnNextLevel) {
@@ -391,10 +441,25 @@ TEST(SettingsMenu, IconsFollowStoredSettings) {
     GameFixture f(std::move(store));
     ASSERT_TRUE(f.Start());
     auto* menu = f.Ui("GamePlayPanel/SettingButton")->GetComponent<SettingButtonController>();
+    for (const auto* list : {&menu->MusicButtonSprites, &menu->VibrateButtonSprites, &menu->SFXButtonSprites}) {
+        ASSERT_EQ(list->size(), 2u);
+        ASSERT_TRUE((*list)[0] && (*list)[1]);  // real pictures, told apart below
+        ASSERT_NE((*list)[0], (*list)[1]);
+    }
     menu->OnSettingClick(false);
-    EXPECT_EQ(menu->MusicButtonImg->sprite, menu->MusicButtonSprites[1]);
-    EXPECT_EQ(menu->VibrateButtonImg->sprite, menu->VibrateButtonSprites[1]);
-    EXPECT_EQ(menu->SFXButtonImg->sprite, menu->SFXButtonSprites[0]);
+    struct Case {
+        Image* img;
+        TextureRef shown;
+    };
+    for (Case c : {Case{menu->MusicButtonImg.Get(), menu->MusicButtonSprites[1]},
+                   Case{menu->VibrateButtonImg.Get(), menu->VibrateButtonSprites[1]},
+                   Case{menu->SFXButtonImg.Get(), menu->SFXButtonSprites[0]}}) {
+        SCOPED_TRACE(c.img->gameObject().Name());
+        EXPECT_EQ(c.img->sprite, c.shown);
+        // Each icon takes its picture's native size.
+        EXPECT_EQ(c.img->GetComponent<RectTransform>()->sizeDelta,
+                  (Vec2{static_cast<float>(c.shown->width), static_cast<float>(c.shown->height)}));
+    }
 }
 
 TEST(SettingsPopup, OpensToOnePointThreeAndGuardsItsAnimations) {
@@ -422,13 +487,36 @@ TEST(SettingsPopup, OpensToOnePointThreeAndGuardsItsAnimations) {
 }
 
 TEST(SettingsPopup, TogglesFlipTheStoredSettings) {
-    GameFixture f(StoreAt(2));
-    ASSERT_TRUE(f.Start());
-    CanvasManager::Ins->settingPopup->Show();
-    f.d.StepSeconds(0.3);
-    f.TapUi("SettingPopup/Box/Music/Switch");
-    EXPECT_FALSE(SoundManager::Ins->IsMusicOn);
-    EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::IsMusicOn, -1), 0);
+    struct Case {
+        const char* toggle;
+        const char* key;
+        bool (*on)();
+    };
+    const Case cases[] = {
+        {"SettingPopup/Box/Music/Switch", keys::IsMusicOn, [] { return SoundManager::Ins->IsMusicOn; }},
+        {"SettingPopup/Box/SFX/Switch", keys::IsSFXOn, [] { return SoundManager::Ins->IsSFXOn; }},
+        {"SettingPopup/Box/Vibrate/Switch", keys::IsVibrateOn, [] { return GameManager::Ins->IsVibrateOn; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toggle);
+        GameFixture f(StoreAt(2));
+        ASSERT_TRUE(f.Start());
+        CanvasManager::Ins->settingPopup->Show();
+        f.d.StepSeconds(0.3);
+        const int clicks = ClipsPlaying(0);
+        f.TapUi(c.toggle);
+        EXPECT_FALSE(c.on());
+        EXPECT_EQ(f.engine().Service<Store>().GetInt(c.key, -1), 0);
+        EXPECT_EQ(ClipsPlaying(0), clicks + 1);  // one click per press
+        // Only the pressed toggle's setting changed.
+        for (const Case& other : cases)
+            if (&other != &c) {
+                EXPECT_TRUE(other.on()) << other.toggle;
+            }
+        f.TapUi(c.toggle);
+        EXPECT_TRUE(c.on());
+        EXPECT_EQ(f.engine().Service<Store>().GetInt(c.key, -1), 1);
+    }
 }
 
 TEST(Sound, PoolReuseAndOverflowSource) {

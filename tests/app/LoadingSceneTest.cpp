@@ -1,0 +1,77 @@
+// The loading scene: the bar fills to one half over two seconds whatever the load, then
+// follows the game scene's load, which replaces the loading scene.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "gameplay/GameManager.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Image.h"
+#include "shell/LoadingManager.h"
+
+using namespace platform;
+
+namespace {
+struct LoadingRun {
+    GameFixture f;
+    Image* bar = nullptr;
+
+    explicit LoadingRun(int loadFrames) {
+        f.engine().scenes().loadFrames = loadFrames;
+        f.engine().log().SetCapture(true);
+        f.engine().SetTargetFrameRate(30);
+        EXPECT_TRUE(f.engine().scenes().LoadScene("Loading"));
+        for (auto& root : f.engine().ActiveScene().Roots())
+            if (auto* m = root->GetComponent<LoadingManager>()) bar = m->loadingBar.Get();
+    }
+    // Progress lines: the log lines that read as a number.
+    int ProgressLines() {
+        int n = 0;
+        for (const LogLine& l : f.engine().log().Captured())
+            if (!l.text.empty() && l.text.find_first_not_of("0123456789.") == std::string::npos) ++n;
+        return n;
+    }
+};
+}  // namespace
+
+TEST(LoadingScene, HalfTheBarTakesTwoSecondsThenTheLoadFillsTheRest) {
+    LoadingRun run(3);
+    ASSERT_NE(run.bar, nullptr);
+    run.f.d.Step();
+    EXPECT_EQ(run.f.engine().time().targetFrameRate, 60);
+    EXPECT_EQ(run.bar->fillAmount, 0.f);
+    run.f.d.StepSeconds(1.0);
+    EXPECT_GT(run.bar->fillAmount, 0.f);
+    EXPECT_LT(run.bar->fillAmount, 0.5f);
+    run.f.d.StepSeconds(1.0 - 2.0 / 60);
+    EXPECT_LT(run.bar->fillAmount, 0.5f);  // not before two seconds
+    EXPECT_EQ(run.ProgressLines(), 0);
+    EXPECT_EQ(run.f.engine().scenes().ActiveSceneName(), "Loading");
+
+    // Phase 2: one progress line per frame, the bar at 0.5 + 0.5 x progress, never going back.
+    std::vector<float> fills;
+    for (int frame = 0; frame < 10 && run.f.engine().scenes().ActiveSceneName() == "Loading"; ++frame) {
+        fills.push_back(run.bar->fillAmount);
+        run.f.d.Step();
+    }
+    EXPECT_EQ(run.f.engine().scenes().ActiveSceneName(), "GameScene");
+    ASSERT_GE(fills.size(), 3u);
+    for (size_t i = 1; i < fills.size(); ++i) EXPECT_GE(fills[i], fills[i - 1]) << i;
+    EXPECT_FLOAT_EQ(fills.back(), 0.5f + 0.5f * 0.9f);  // the last progress before the swap
+    // One line per frame of the load: 0 in the frame it starts, then 0.3, 0.6 and 0.9.
+    EXPECT_EQ(run.ProgressLines(), 4);
+    EXPECT_TRUE(run.f.d.StepUntil([] { return GameManager::Ins && GameManager::Ins->curLevel; }, 30));
+}
+
+TEST(LoadingScene, TheQuickestLoadStillWaitsTwoSecondsAndStartsFromHalf) {
+    LoadingRun run(0);
+    ASSERT_NE(run.bar, nullptr);
+    run.f.d.StepSeconds(2.0 - 1.0 / 60);
+    EXPECT_EQ(run.f.engine().scenes().ActiveSceneName(), "Loading");
+    ASSERT_TRUE(run.f.d.StepUntil([&] { return run.ProgressLines() > 0; }, 5));
+    EXPECT_FLOAT_EQ(run.bar->fillAmount, 0.5f);  // the load starts where the first half ended
+    ASSERT_TRUE(run.f.d.StepUntil([&] { return run.f.engine().scenes().ActiveSceneName() == "GameScene"; }, 5));
+    EXPECT_LE(run.ProgressLines(), 2);
+}
