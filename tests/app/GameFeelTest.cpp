@@ -21,12 +21,6 @@ using namespace platform;
 
 namespace {
 
-std::unique_ptr<Store> StoreAt(int level) {
-    auto s = std::make_unique<MemoryStore>();
-    s->SetInt(keys::CurLevel, level);
-    return s;
-}
-
 StrokeFeedback& Feedback() { return *PlayerController::Ins->strokeFeedback; }
 LineRenderer& FeedbackLine() { return *Feedback().line; }
 WinMoment& Moment() { return *GameManager::Ins->winMoment; }

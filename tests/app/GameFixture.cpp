@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Scenes.h"
+#include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelSequence.h"
 #include "gameplay/PlayerController.h"
@@ -72,6 +73,12 @@ void GameFixture::WriteLevel(const std::filesystem::path& dir, int n) {
             {{{"type", "PolygonCollider2D"}, {"paths", {{{-1.3, -0.3}, {1.3, -0.3}, {1.3, 0.3}, {-1.3, 0.3}}}}}}}}}}};
     std::filesystem::create_directories(dir / "Level");
     std::ofstream(dir / (LevelSequence::ResourcePath(n) + ".json")) << level.dump(1);
+}
+
+std::unique_ptr<Store> StoreAt(int level) {
+    auto s = std::make_unique<MemoryStore>();
+    s->SetInt(keys::CurLevel, level);
+    return s;
 }
 
 GameFixture::GameFixture(std::unique_ptr<Store> store, std::vector<int> levels) {

@@ -11,6 +11,9 @@
 #include "platform/backends/headless/HeadlessDriver.h"
 #include "platform/store/Store.h"
 
+// A memory store whose stored progress is `level`.
+std::unique_ptr<platform::Store> StoreAt(int level);
+
 struct GameFixture {
     // `store` null: a fresh memory store. `levels`: the fixture level numbers to write.
     explicit GameFixture(std::unique_ptr<platform::Store> store = nullptr,

@@ -31,12 +31,6 @@
 using namespace platform;
 
 namespace {
-std::unique_ptr<Store> StoreAt(int level) {
-    auto s = std::make_unique<MemoryStore>();
-    s->SetInt(keys::CurLevel, level);
-    return s;
-}
-
 // Pool sources now playing effect clip `id`.
 int ClipsPlaying(int id) {
     int n = 0;
