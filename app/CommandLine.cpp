@@ -84,6 +84,11 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
                    "Web address (http or https) of the server with the promotion catalogue and its media")
         ->check(NonEmpty)
         ->type_name("URL");
+    app.add_option("--ads", o.ads,
+                   "Settings of the simulated ad networks, remote configuration and analytics (default: "
+                   "ads-desktop.json; ads-failing.json makes every advert fail)")
+        ->check(ReadableFile)
+        ->type_name("FILE");
     app.add_flag("--verbose", o.verbose, "Print the debug log (by default only warnings and errors)");
     auto* notify = app.add_option("--notify", o.notifyId, "Show pending reminder ID now (what its timer runs)")
                        ->check(CLI::Range(0, 1 << 30))

@@ -21,6 +21,7 @@ struct Options {
     bool notifyDue = false;  // --notify-due
     bool forgetReminders = false;
     std::string reminders;  // --reminders on|off
+    std::string ads;        // the ad networks' settings file; "" = ads-desktop.json in the settings folder
 };
 
 struct ParseOutcome {

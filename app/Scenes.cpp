@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ads/API.h"
+#include "app/BannerRoom.h"
 #include "app/PromotionScene.h"
 #include "app/SceneLayout.h"
 #include "gameplay/DymamicDataManager.h"
@@ -233,7 +234,7 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     const json& sprites = At(s, "sprites");
 
     // World: camera, level parent, the stroke's line, hand and particles.
-    MakeCamera(e, roots, layout, s);
+    Camera* camera = MakeCamera(e, roots, layout, s);
     GameObject* levelParent = roots.Make("LevelParent");
 
     GameObject* hand = roots.Make("TutorialHand");
@@ -301,6 +302,9 @@ void BuildGame(Engine& e, const SceneSettings& all) {
 
     GameObject* panelObj = ui.Stretch("GamePlayPanel", canvas);
     auto* panel = panelObj->AddComponent<GamePlayPanelController>();
+    auto* bannerRoom = panelObj->AddComponent<BannerRoom>();
+    bannerRoom->panel = panelObj->GetComponent<RectTransform>();
+    bannerRoom->camera = camera;
     // Top bar: 104 px buttons (a 96 px disc) 24 px from the edges; the label is centred in the
     // room between the gear and the right-hand pair, so "LEVEL 165" keeps clear of both.
     panel->curLevelText = ui.AddText(
@@ -477,7 +481,7 @@ void BuildGame(Engine& e, const SceneSettings& all) {
 
 SceneSettings LoadSceneSettings(Engine& e, const std::filesystem::path& dir) {
     return {ReadSettingsFile(e, dir / "GameScene.json"), ReadSettingsFile(e, dir / "Loading.json"),
-            ReadSettingsFile(e, dir / "notifications.json")};
+            ReadSettingsFile(e, dir / "notifications.json"), ReadSettingsFile(e, dir / "API.json")};
 }
 
 void RegisterGameComponents(Engine& e) {
@@ -487,6 +491,7 @@ void RegisterGameComponents(Engine& e) {
     RegisterAudioComponents(e);
     RegisterLevelComponents(e);
     RegisterNotificationComponents(e);
+    RegisterAdsComponents(e);
     // Prefabs name their pictures by path; bind the textures before anything wakes.
     e.Service<Assets>().AddTextureBinder([](GameObject& go, Assets& a) {
         BindUiSprites(go, [&a](const std::string& p) { return a.LoadTexture(p); });
@@ -496,9 +501,10 @@ void RegisterGameComponents(Engine& e) {
 }
 
 void RegisterScenes(Engine& e, const SceneSettings& settings) {
-    e.scenes().Register("Loading", [s = settings.loading, n = settings.notifications](Engine& eng) {
+    e.scenes().Register("Loading", [s = settings.loading, n = settings.notifications, a = settings.api](Engine& eng) {
         BuildLoading(eng, s);
         CreateNotificationController(eng, n);
+        CreateAPI(eng, SettingsReader(a, nullptr, &eng.log()));
     });
     e.scenes().Register("GameScene", [settings](Engine& eng) { BuildGame(eng, settings); });
 }

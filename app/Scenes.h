@@ -15,6 +15,7 @@ struct SceneSettings {
     nlohmann::json game;           // app/settings/GameScene.json
     nlohmann::json loading;        // app/settings/Loading.json
     nlohmann::json notifications;  // app/settings/notifications.json
+    nlohmann::json api;            // app/settings/API.json: the ads manager's settings
 };
 
 // Reads the settings files from `dir`; a missing or corrupt file is logged and read as {}.

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/AdsSetup.h"
 #include "app/AppPaths.h"
 #include "app/Autoplayer.h"
 #include "app/CommandLine.h"
@@ -16,8 +17,11 @@
 #include "platform/assets/Assets.h"
 #include "platform/backends/curl/CurlWebBackend.h"
 #include "platform/backends/desktop/DesktopNotifications.h"
+#include "platform/backends/desktop/SystemOpener.h"
 #include "platform/backends/ffmpeg/FfmpegVideo.h"
 #include "platform/backends/headless/HeadlessDriver.h"
+#include "platform/services/Device.h"
+#include "platform/store/DataFolder.h"
 #include "platform/store/Store.h"
 
 int main(int argc, char** argv) {
@@ -57,6 +61,15 @@ int main(int argc, char** argv) {
         e.SetService<PromotionEnvironment>(std::move(env));
     }
 
+    if (!o.autoplay) {
+        // The desktop's outside services: web requests over curl, the simulated ad networks,
+        // remote configuration, analytics and the system's address opener. The autoplayer plays
+        // without them, so no advert stands between its levels.
+        const auto adsFile = o.ads.empty() ? settingsDir / "ads-desktop.json" : std::filesystem::path(o.ads);
+        InstallAdsServices(e, adsFile, platform::UserDataFolder(o.data));
+        // A scripted run only records the addresses it would open; a player's window opens them.
+        if (!o.headless && o.script.empty()) platform::UseSystemOpener(e.Service<platform::Device>());
+    }
     RegisterGameComponents(e);
     RegisterScenes(e, LoadSceneSettings(e, settingsDir));
     if (!o.headless) {

@@ -62,16 +62,16 @@ protected:
         dir_ = fs::temp_directory_path() / ("lastline-shots-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data");
-        // A dummy sound device: the audio backend runs as in play, without a sound card. The
-        // X and D-Bus client libraries keep allocations until exit, so leak checking is left to
-        // the other tests, which run our own code without them.
-        const std::string cmd = std::string("cd ") + dir_.string() +
-                                " && LASTLINE_SOFTWARE_RENDERER=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
-                                "xvfb-run -a -s '-screen 0 800x1400x24' " +
-                                build + "/app/lastline --resources " + build + "/resources --settings " + build +
-                                "/settings --data " + (dir_ / "data").string() + " --script " + source +
-                                "/tests/sdl/screens.script --screenshots " + (dir_ / "shots").string() +
-                                " > run.log 2>&1";
+        // No advert fills (ads-failing.json), so the shots show the game alone. A dummy sound device: the audio backend
+        // runs as in play, without a sound card. The X and D-Bus client libraries keep allocations until exit, so leak
+        // checking is left to the other tests, which run our own code without them.
+        const std::string cmd =
+            std::string("cd ") + dir_.string() +
+            " && LASTLINE_SOFTWARE_RENDERER=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+            "xvfb-run -a -s '-screen 0 800x1400x24' " +
+            build + "/app/lastline --resources " + build + "/resources --settings " + build + "/settings --ads " +
+            build + "/settings/ads-failing.json --data " + (dir_ / "data").string() + " --script " + source +
+            "/tests/sdl/screens.script --screenshots " + (dir_ / "shots").string() + " > run.log 2>&1";
         status_ = std::system(cmd.c_str());
     }
     static void TearDownTestSuite() {

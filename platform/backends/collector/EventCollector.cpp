@@ -1,0 +1,212 @@
+#include "platform/backends/collector/EventCollector.h"
+
+#include <cmath>
+#include <random>
+
+#include "platform/core/DateTime.h"
+#include "platform/core/Json.h"
+#include "platform/store/Store.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kInstallIdKey = "AnalyticsInstallId";
+
+std::string RandomId() {
+    std::random_device rd;
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < 4; ++i) {
+        uint32_t v = rd();
+        for (int k = 0; k < 8; ++k) out += hex[(v >> (k * 4)) & 15];
+    }
+    return out;
+}
+
+std::string Quote(const std::string& s) {
+    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string Number(double v) {
+    if (!std::isfinite(v)) return "null";
+    return nlohmann::json(v).dump();
+}
+
+}  // namespace
+
+void CollectorSettings::Read(const std::string& jsonText, Log& log) {
+    JsonResult r = ParseJson(jsonText, {.maxBytes = 64 * 1024, .maxDepth = 4});
+    if (!r || !r.value.is_object()) {
+        log.Error("analytics settings are not a JSON object; the defaults serve");
+        return;
+    }
+    const auto& j = r.value;
+    if (j.contains("collectorUrl") && j["collectorUrl"].is_string())
+        collectorUrl = j["collectorUrl"].get<std::string>();
+    auto size = [&](const char* key, size_t& out, int64_t lo, int64_t hi) {
+        if (j.contains(key)) out = static_cast<size_t>(JsonInt64(j[key], lo, hi).value_or(static_cast<int64_t>(out)));
+    };
+    size("batchSize", batchSize, 1, 10000);
+    size("maxEvents", maxEvents, 10, 10000000);
+    size("maxFileBytes", maxFileBytes, 1024, int64_t(1) << 32);
+    if (j.contains("maxFiles")) maxFiles = JsonInt(j["maxFiles"], 1, 100).value_or(maxFiles);
+    if (j.contains("timeoutSeconds"))
+        timeoutSeconds = JsonNumber(j["timeoutSeconds"], 0.1, 600).value_or(timeoutSeconds);
+    if (j.contains("firstBackoffSeconds"))
+        firstBackoffSeconds = JsonNumber(j["firstBackoffSeconds"], 0, 3600).value_or(firstBackoffSeconds);
+    if (j.contains("maxBackoffSeconds"))
+        maxBackoffSeconds = JsonNumber(j["maxBackoffSeconds"], 0, 86400).value_or(maxBackoffSeconds);
+}
+
+EventCollector::EventCollector(Engine& engine, const std::filesystem::path& folder, CollectorSettings settings)
+    : engine_(engine), settings_(std::move(settings)), folder_(folder), sessionId_(RandomId()) {
+    if (Store* store = engine_.FindService<Store>()) {
+        installId_ = store->GetString(kInstallIdKey, "");
+        if (installId_.empty()) {
+            installId_ = RandomId();
+            store->SetString(kInstallIdKey, installId_);
+        }
+    } else {
+        installId_ = RandomId();
+    }
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::create_directories(folder_, ec);
+    if (folder_.empty() || ec) {
+        engine_.log().Error("analytics: no usable folder; events go to the log only");
+        return;
+    }
+    if (!settings_.collectorUrl.empty()) {
+        if (!WebClient::IsAllowedUrl(settings_.collectorUrl)) {
+            engine_.log().Error("analytics: the collector address is not http or https; events stay in files");
+            settings_.collectorUrl.clear();
+        } else {
+            queue_ = EventQueue::Open(folder_ / "events.db", &engine_.log(), settings_.maxEvents);
+        }
+    }
+}
+
+EventCollector::~EventCollector() {
+    if (inFlight_)
+        if (auto* web = engine_.FindService<WebClient>()) web->Cancel(inFlight_);
+    if (file_) std::fclose(file_);
+}
+
+void EventCollector::Record(const char* target, const std::string& name, const std::string& paramsJson) {
+    std::string line = "{\"target\":";
+    line += Quote(target);
+    line += ",\"name\":";
+    line += Quote(name);
+    line += ",\"params\":";
+    line += paramsJson;
+    line += ",\"time\":\"";
+    line += engine_.Service<WallClock>().Now().ToIso();
+    line += "\",\"install\":\"";
+    line += installId_;
+    line += "\",\"session\":\"";
+    line += sessionId_;
+    line += "\"}";
+    if (queue_) {
+        if (queue_->Enqueue(line)) return;
+    }
+    if (!folder_.empty()) return AppendToFile(line);
+    engine_.log().Info("analytics " + line);
+}
+
+void EventCollector::AppendToFile(const std::string& line) {
+    if (file_ && fileBytes_ + line.size() + 1 > settings_.maxFileBytes) {
+        std::fclose(file_);
+        file_ = nullptr;
+        std::error_code ec;
+        const auto name = [&](int i) {
+            return folder_ / (i == 0 ? std::string("events.jsonl") : "events." + std::to_string(i) + ".jsonl");
+        };
+        std::filesystem::remove(name(settings_.maxFiles), ec);
+        for (int i = settings_.maxFiles - 1; i >= 0; --i) std::filesystem::rename(name(i), name(i + 1), ec);
+        if (settings_.maxFiles <= 1) std::filesystem::remove(name(1), ec);
+    }
+    if (!file_) {
+        const auto path = folder_ / "events.jsonl";
+        file_ = std::fopen(path.c_str(), "ab");
+        if (!file_) {
+            engine_.log().Error("analytics: cannot write " + path.string());
+            return;
+        }
+        std::error_code ec;
+        fileBytes_ = static_cast<size_t>(std::filesystem::file_size(path, ec));
+    }
+    std::fwrite(line.data(), 1, line.size(), file_);
+    std::fputc('\n', file_);
+    std::fflush(file_);
+    fileBytes_ += line.size() + 1;
+}
+
+void EventCollector::OnPoll() {
+    // Idle cost: a few comparisons; the queue is read only when a batch is due.
+    if (!queue_ || inFlight_ || queue_->Count() == 0 || engine_.time().realtime < nextAttempt_) return;
+    auto batch = queue_->Oldest(settings_.batchSize);
+    if (batch.empty()) return;
+    std::string body;
+    for (auto& e : batch) {
+        body += e.line;
+        body += '\n';
+    }
+    const int64_t lastId = batch.back().id;
+    WebRequest r;
+    r.method = "POST";
+    r.url = settings_.collectorUrl;
+    r.headers = {{"Content-Type", "application/x-ndjson"}};
+    r.body = std::move(body);
+    r.timeoutSeconds = settings_.timeoutSeconds;
+    r.maxBodyBytes = 64 * 1024;
+    inFlight_ = engine_.Service<WebClient>().Send(std::move(r), [this, lastId](const WebResponse& resp) {
+        inFlight_ = 0;
+        if (resp.Ok()) {
+            queue_->RemoveThrough(lastId);
+            ++sentBatches;
+            backoff_ = 0;
+            nextAttempt_ = 0;
+            return;
+        }
+        ++failedBatches;
+        backoff_ = backoff_ <= 0 ? settings_.firstBackoffSeconds : std::min(backoff_ * 2, settings_.maxBackoffSeconds);
+        nextAttempt_ = engine_.time().realtime + backoff_;
+        engine_.log().Warning("analytics: the collector refused a batch (" +
+                              (resp.result == WebResult::Success ? "status " + std::to_string(resp.status)
+                                                                 : std::string(WebResultName(resp.result))) +
+                              "); next try in " + std::to_string(static_cast<int>(backoff_)) + " s");
+    });
+}
+
+void CollectorAnalytics::LogEvent(const std::string& name) { c_.Record("analytics", name, "{}"); }
+
+void CollectorAnalytics::LogEvent(const std::string& name, const std::string& parameter, double value) {
+    c_.Record("analytics", name, "{" + Quote(parameter) + ":" + Number(value) + "}");
+}
+
+void CollectorEngineAnalytics::CustomEvent(const std::string& name) { c_.Record("engine", name, "{}"); }
+
+void CollectorAttribution::Send(const AttributionEvent& event) {
+    std::string params = "{";
+    bool first = true;
+    for (auto& [k, v] : event.fields) {
+        params += (first ? "" : ",") + Quote(k) + ":" + Quote(v);
+        first = false;
+    }
+    for (auto& [k, v] : event.numbers) {
+        params += (first ? "" : ",") + Quote(k) + ":" + Number(v);
+        first = false;
+    }
+    params += "}";
+    c_.Record("attribution", AttributionEventName(event.type), params);
+}
+
+EventCollector& InstallEventCollector(Engine& engine, const std::filesystem::path& folder, CollectorSettings settings) {
+    auto& c = engine.SetService<EventCollector>(std::make_unique<EventCollector>(engine, folder, std::move(settings)));
+    engine.SetService<AnalyticsService>(std::make_unique<CollectorAnalytics>(c));
+    engine.SetService<EngineAnalytics>(std::make_unique<CollectorEngineAnalytics>(c));
+    engine.SetService<AttributionTracker>(std::make_unique<CollectorAttribution>(c));
+    return c;
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#include "platform/backends/simulated/DesktopServices.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include "platform/core/Json.h"
+
+namespace platform {
+
+bool HasNonLoopbackInterface() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool found = false;
+    for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
+        if (!a->ifa_addr || !(a->ifa_flags & IFF_UP) || !(a->ifa_flags & IFF_RUNNING) || (a->ifa_flags & IFF_LOOPBACK))
+            continue;
+        const int family = a->ifa_addr->sa_family;
+        found = family == AF_INET || family == AF_INET6;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+NetworkReachability DesktopReachability::Current() {
+    if (forced_ == "online") return NetworkReachability::ReachableViaLocalAreaNetwork;
+    if (forced_ == "offline") return NetworkReachability::NotReachable;
+    const double now = engine_.time().realtime;
+    if (checkedAt_ < 0 || now - checkedAt_ >= 1.0) {
+        checkedAt_ = now;
+        last_ = HasNonLoopbackInterface() ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                          : NetworkReachability::NotReachable;
+    }
+    return last_;
+}
+
+void SimulatedSocialSdk::Init() {
+    initialized_ = true;
+    engine_.log().Info("social SDK initialised (simulated)");
+}
+
+void InstallSimulatedServices(Engine& engine, const std::string& settingsJson) {
+    JsonResult r = ParseJson(settingsJson, {.maxBytes = 256 * 1024, .maxDepth = 16});
+    nlohmann::json j = r && r.value.is_object() ? r.value : nlohmann::json::object();
+    if (!r || !r.value.is_object()) engine.log().Error("ads settings are not a JSON object; the defaults serve");
+    auto section = [&](const char* key) { return j.contains(key) ? j[key].dump() : std::string("{}"); };
+    auto source = [&](const char* key) {
+        RemoteDocumentSource s;
+        if (j.contains(key) && j[key].is_object()) {
+            const auto& o = j[key];
+            if (o.contains("url") && o["url"].is_string()) s.url = o["url"].get<std::string>();
+            if (o.contains("timeoutSeconds"))
+                s.timeoutSeconds = JsonNumber(o["timeoutSeconds"], 0.1, 300).value_or(s.timeoutSeconds);
+            if (o.contains("maxBytes"))
+                s.maxBytes = static_cast<size_t>(JsonInt64(o["maxBytes"], 16, 16 << 20).value_or(int64_t(s.maxBytes)));
+        }
+        return s;
+    };
+    SimulatedAdSettings admob, unity;
+    admob.Read(section("admob"), engine.log());
+    unity.Read(section("unity"), engine.log());
+    engine.Service<TestAdScreen>();
+    engine.Service<BannerArea>();
+    engine.SetService<MobileAds>(std::make_unique<SimulatedMobileAds>(engine, admob));
+    engine.SetService<UnityAds>(std::make_unique<SimulatedUnityAds>(engine, unity));
+    engine.SetService<RemoteConfig>(std::make_unique<HttpRemoteConfig>(engine, source("remoteConfig")));
+    engine.SetService<RemoteSettings>(std::make_unique<HttpRemoteSettings>(engine, source("remoteSettings")));
+    const std::string forced = j.contains("reachability") && j["reachability"].is_string()
+                                   ? j["reachability"].get<std::string>()
+                                   : std::string();
+    engine.SetService<Reachability>(std::make_unique<DesktopReachability>(engine, forced));
+    engine.SetService<SocialSdk>(std::make_unique<SimulatedSocialSdk>(engine));
+}
+
+}  // namespace platform
