@@ -117,12 +117,17 @@ LEVEL_SUBJECT(fish) {
     p.EndPart({{170, 20}, {310, 110}, {310, -110}, {170, -20}});
     p.BeginPart();
     p.Fill(Join(Quad({-80, 90}, {0, 210}, {110, 90}), {{-80, 90}}), c);
-    p.EndPart(Quad({-80, 90}, {0, 210}, {110, 90}));
+    p.EndPart(Quad({-80, 106}, {0, 210}, {110, 98}));  // from the body's outline to the outline
     p.Fill(Ellipse({0, 0}, 200, 120), c);
     p.Line(Arc({120, 0}, 90, 140, 220), 6);
     p.Dot({-110, 25}, 16);
-    p.LinePart(Smooth({{-210, 20}, {-250, 120}, {-220, 220}, {-260, 330}}), 6);
-    p.Fill(Circle({-260, 330}, 20), col::sky, 5);
+    // Bubbles rising from the mouth (as a part, their path is the stroke).
+    p.BeginPart();
+    const Path rise = Smooth({{-210, 20}, {-250, 120}, {-220, 220}, {-260, 330}});
+    for (double t : {0.2, 0.55, 0.95})
+        p.Fill(Circle(Resample(rise, 4)[static_cast<size_t>(t * (Resample(rise, 4).size() - 1))], 12 + t * 14),
+               col::sky, 5);
+    p.EndPart(rise);
 }
 
 // 0 beak, 1 legs, 2 tail
@@ -352,8 +357,14 @@ LEVEL_SUBJECT(storm) {
                                     {-240, 140},
                                     {-200, 60}}),
                             {});
-    p.LinePart({{-20, 60}, {-90, -100}, {10, -100}, {-60, -300}}, 14);
-    p.shapes.back().line = col::yellow;
+    // The bolt strikes a spark on the ground: the puzzle shows both ends of what is missing.
+    p.Line({{-300, -330}, {300, -330}}, 8, col::leaf);
+    p.Fill(Star({-60, -318}, 46, 20, 8), col::yellow, 5);
+    p.BeginPart();
+    const Path bolt{{-20, 60}, {-90, -100}, {10, -100}, {-60, -300}};
+    p.Line(bolt, 28, col::ink);
+    p.Line(bolt, 14, col::yellow);
+    p.EndPart(bolt);
     p.Fill(cloud, col::dark);
     for (P q : {P{120, -20}, P{170, -130}, P{-170, -60}})
         p.Fill(Join(Arc(q, 18, 180, 360), {q + P{0, 40}}), col::sky, 5);
@@ -394,7 +405,7 @@ LEVEL_SUBJECT(giraffe) {
 // 0 stinger, 1 antenna, 2 flight loop
 LEVEL_SUBJECT(bee) {
     p.LinePart({{140, -10}, {200, -10}}, 10);
-    p.LinePart(Smooth({{-140, 60}, {-170, 150}, {-230, 170}}), 7);
+    p.LinePart(Smooth({{-126, 50}, {-165, 150}, {-230, 170}}), 7);  // from the body's outline
     p.LinePart(Smooth({{150, 40}, {260, 60}, {320, 160}, {240, 240}, {180, 170}, {260, 110}, {320, 330}}), 6);
     p.shapes.back().line = col::dark;
     p.Fill(Ellipse({-20, 140}, 80, 110, -20), col::sky);
