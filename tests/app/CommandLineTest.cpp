@@ -48,6 +48,16 @@ TEST(CommandLine, AcceptsAndRefuses) {
         {{"--renderer", "auto"}, -1},
         {{"--renderer", "vulkan"}, 2},
         {{"--renderer", ""}, 2},
+        {{"--notify", "3"}, -1},
+        {{"--notify", "-1"}, 2},
+        {{"--notify", "x"}, 2},
+        {{"--notify"}, 2},
+        {{"--notify-due"}, -1},
+        {{"--forget-reminders"}, -1},
+        {{"--reminders", "off"}, -1},
+        {{"--reminders", "maybe"}, 2},
+        {{"--notify", "3", "--notify-due"}, 2},  // one reminder command at a time
+        {{"--forget-reminders", "--reminders", "on"}, 2},
         {{"--no-such-option"}, 2},
         {{"stray"}, 2},
     };

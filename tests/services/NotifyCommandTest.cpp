@@ -243,3 +243,36 @@ TEST_F(NotifyCommandTest, AtLoginOnlyWhatFellDueTodayIsShown) {
     EXPECT_EQ(after.pending[0].id, 2);
     EXPECT_EQ(after.shown.size(), 1u);
 }
+
+// Forgetting takes every unit, the autostart entry and the pending reminders; off keeps them
+// off across a forget, on lets the next start plan them again. No bus is needed for either.
+TEST(ReminderCommands, ForgetAndOffLeaveNothingBehind) {
+    TempDir dir;
+    fs::create_directories(dir / "data");
+    NotifyCommandSetup s;
+    s.dataFolder = dir / "data";
+    s.configHome = dir / "config";
+    s.command = {"/usr/games/lastline", {}};
+    s.runner = [](const std::vector<std::string>&, std::string*) { return 0; };
+    NotificationUnits units(s.command, s.configHome, s.runner);
+    units.Reconcile({{1, kNow.AddDays(1)}, {2, kNow.AddDays(2)}}, kNow);
+    fs::create_directories(units.AutostartFile().parent_path());
+    std::ofstream(units.AutostartFile()) << units.AutostartText();
+    WriteSchedule(s.dataFolder, {Reminder(1, kNow.AddDays(1), "a"), Reminder(2, kNow.AddDays(2), "b")});
+
+    std::ostringstream out, err;
+    EXPECT_EQ(RunForgetReminders(s, out, err), 0);
+    EXPECT_EQ(err.str(), "");
+    std::vector<std::string> left;
+    for (const auto& f : fs::recursive_directory_iterator(s.configHome))
+        if (!f.is_directory()) left.push_back(f.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_TRUE(ReadBack(s.dataFolder).pending.empty());
+    EXPECT_TRUE(ReadBack(s.dataFolder).enabled);
+
+    EXPECT_EQ(RunSetReminders(s, false, out, err), 0);
+    EXPECT_FALSE(ReadBack(s.dataFolder).enabled);
+    EXPECT_EQ(RunSetReminders(s, true, out, err), 0);
+    EXPECT_TRUE(ReadBack(s.dataFolder).enabled);
+    EXPECT_EQ(err.str(), "");
+}
