@@ -91,6 +91,18 @@ std::string SelfPath() {
     return fs::read_symlink("/proc/self/exe", ec).string();
 }
 
+// A private session bus that starts no installed service on demand, so that a desktop's own
+// notification daemon never answers in place of (or beside) the test's.
+std::string BusConfig(const fs::path& dir) {
+    const fs::path file = dir / "bus.conf";
+    std::ofstream(file) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                           "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                           "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                           "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+    return "--config-file=" + file.string();
+}
+
 bool HaveBus() { return std::system("command -v dbus-run-session > /dev/null 2>&1") == 0; }
 
 const DateTime kNow = DateTime::FromUtcTicks(1'800'000'000LL * DateTime::TicksPerSecond);
@@ -105,8 +117,9 @@ protected:
     fs::path data() const { return dir / "data"; }
     fs::path config() const { return dir / "config"; }
     std::vector<std::string> UnderServer(const std::vector<std::string>& cmd, const std::string& invoke = "") const {
-        std::vector<std::string> argv = {"dbus-run-session", "--", LASTLINE_FAKE_NOTIFICATION_SERVER, "--record",
-                                         (dir / "record").string()};
+        std::vector<std::string> argv = {
+            "dbus-run-session", BusConfig(dir.Path()),    "--", LASTLINE_FAKE_NOTIFICATION_SERVER,
+            "--record",         (dir / "record").string()};
         if (!invoke.empty()) argv.insert(argv.end(), {"--invoke", invoke});
         argv.push_back("--");
         argv.insert(argv.end(), cmd.begin(), cmd.end());
@@ -164,7 +177,7 @@ TEST_F(NotifyCommandTest, WithoutServerOneErrorLineAndExitZero) {
         std::vector<std::string> cmd = {LASTLINE_GAME, "--notify", "3", "--data", data().string()};
         std::vector<std::string> env = Env();
         if (c.privateBus)
-            cmd.insert(cmd.begin(), {"dbus-run-session", "--"});
+            cmd.insert(cmd.begin(), {"dbus-run-session", BusConfig(dir.Path()), "--"});
         else
             env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/lastline-test-bus");
         const Ran r = Spawn(cmd, env, dir / "stderr");
