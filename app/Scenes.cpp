@@ -19,6 +19,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/backends/vorbis/OggVorbis.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "platform/core/Settings.h"
@@ -157,7 +158,7 @@ Camera* MakeCamera(Engine& e, Roots& roots, const SceneLayout& layout, const jso
 
 AudioClipRef LoadClip(Engine& e, Assets& assets, const std::string& path) {
     if (path.empty()) return nullptr;
-    return LoadWav(assets.Root() / (path + ".wav"), &e.log());
+    return LoadSoundFile(assets.Root() / path, &e.log());
 }
 
 std::vector<TextureRef> Sprites(Assets& assets, const json& list) {

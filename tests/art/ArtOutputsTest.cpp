@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/backends/vorbis/OggVorbis.h"
 
 namespace fs = std::filesystem;
 
@@ -219,7 +220,7 @@ const SoundCase kSounds[] = {
 };
 
 platform::AudioClipRef LoadSound(const std::string& name) {
-    return platform::LoadWav(kResources / "Sound" / (name + ".wav"), nullptr);
+    return platform::LoadSoundFile(kResources / "Sound" / name, nullptr);
 }
 
 TEST(ArtSounds, EverySoundLoadsWithItsLengthAndAnAudibleUnclippedPeak) {

@@ -7,12 +7,15 @@
 #include <string>
 #include <system_error>
 
+#include "platform/backends/vorbis/OggVorbis.h"
 #include "tools/SurfacePng.h"
 #include "tools/art/Art.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr float kLongSoundSeconds = 5;
 
 int Usage() {
     std::fprintf(stderr, "usage: lastline_art --out <resource folder> [--sheet <png file> [--sheet-scale <n>]]\n");
@@ -71,8 +74,13 @@ int main(int argc, char** argv) {
         ok = WritePng(art::ContactSheet(pictures, sheetScale).get(), sheet) && ok;
     }
     for (const art::Sound& s : art::MakeSounds()) {
-        const fs::path file = out / (s.name + ".wav");
-        if (!platform::SaveWav(file, s.clip)) {
+        // The long sounds (the music) ship as Ogg Vorbis; the short effects stay WAV, ready
+        // to play without decoding.
+        const bool compressed = s.clip.length > kLongSoundSeconds;
+        const fs::path file = out / (s.name + (compressed ? ".ogg" : ".wav"));
+        std::error_code ec;
+        fs::remove(out / (s.name + (compressed ? ".wav" : ".ogg")), ec);  // an older build's other form
+        if (!(compressed ? platform::SaveOggVorbis(file, s.clip) : platform::SaveWav(file, s.clip))) {
             std::fprintf(stderr, "lastline_art: cannot write '%s'\n", file.string().c_str());
             ok = false;
         }
