@@ -1,10 +1,19 @@
-// Front-end costs on SDL's software renderer at 720 x 1280, without a display:
-//   BareLoop       two full-screen textures per frame (the yardstick)
-//   GameFrame      a game-scene frame with level 1 and a 300-point stroke; reports the
-//                  ratio to BareLoop measured in the same run (target: at most 1.3)
+// Front-end costs at 720 x 1280 on both renderers (argument 0: SDL's software renderer on a
+// surface, as the window game draws into its framebuffer; 1: OpenGL in a hidden window, which
+// needs a display, e.g. Xvfb, and is skipped without one). Each frame figure is also given as a
+// ratio to the bare loop measured in the same run on the same renderer:
+//   BareLoop       the yardstick: two full-screen textures and a 300-point line per frame
+//   Level1Hand     level 1 with the tutorial hand moving
+//   Stroke/N       drawing a stroke that has N points, one more point every frame
+//   WinSequence    every frame of the win sequence (p99 and worst frame)
+//   FullRedraw     level 1 drawn from nothing every frame (what a level change costs)
+//   Level1Cpu      CPU-seconds per 10 s of level 1 with the hand, as the window loop runs it
+// Goals: every state p50 <= 0.5 x and p99 <= 1.0 x the bare loop; stroke frames at 300 and
+// 3,000 points within 10 %; level 1 at most 2 CPU-seconds per 10 s.
 //   CreateLevel    the next level's creation (target: under one 60 FPS frame, 16.7 ms)
 //   IdleWinScreen  CPU share of one core on the win screen at 60 FPS (target: under 5 %)
 //   AllLevelsRss   resident memory after level 165 minus after level 1 (target: within 2 MB)
+// Launch to first frame and peak memory are whole-program figures: bench/sdl/launch.py.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -34,14 +43,42 @@ using namespace platform;
 namespace {
 
 constexpr int W = 720, H = 1280;
-double gBareNs = 0;
+double gBareP50[2] = {0, 0}, gBareP99[2] = {0, 0}, gBareCpu[2] = {0, 0};
 
-struct Soft {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    ~Soft() {
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// A renderer to draw into: a software surface, or OpenGL in a hidden window.
+struct Target {
+    SDL_Surface* surface = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::string error;
+    explicit Target(int backend) {
+        if (backend == 0) {
+            surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+            renderer = SDL_CreateSoftwareRenderer(surface);
+            return;
+        }
+        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("no display for OpenGL: ") + SDL_GetError();
+            return;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        window = SDL_CreateWindow("bench", 0, 0, W, H, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+        if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer) error = std::string("no OpenGL renderer: ") + SDL_GetError();
+    }
+    ~Target() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    // Waits until the frame is really drawn (OpenGL queues its work), then presents.
+    void Present() {
+        Uint32 px = 0;
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &px, 4);
+        SDL_RenderPresent(renderer);
     }
 };
 
@@ -54,26 +91,70 @@ SDL_Texture* FullScreen(SDL_Renderer* r, Uint32 seed) {
     return t;
 }
 
-void BareLoop(benchmark::State& state) {
-    Soft s;
-    SDL_Texture* a = FullScreen(s.renderer, 1);
-    SDL_Texture* b = FullScreen(s.renderer, 2);
-    auto t0 = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(s.renderer, 255, 248, 236, 255);
-        SDL_RenderClear(s.renderer);
-        SDL_RenderCopy(s.renderer, a, nullptr, nullptr);
-        SDL_RenderCopy(s.renderer, b, nullptr, nullptr);
-        SDL_RenderPresent(s.renderer);
-        ++n;
+// Frame times of one state; reported as p50, p99 and worst, and as ratios to the bare loop.
+struct Frames {
+    std::vector<double> ms;
+    double cpu0 = CpuSeconds();
+    std::chrono::steady_clock::time_point t0;
+    void Begin() { t0 = std::chrono::steady_clock::now(); }
+    void End() {
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    gBareNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-              static_cast<double>(n);
+    double At(double q) {
+        if (ms.empty()) return 0;
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s[std::min(s.size() - 1, static_cast<size_t>(q * static_cast<double>(s.size() - 1) + 0.5))];
+    }
+    void Report(benchmark::State& state, int backend) {
+        const double p50 = At(0.5), p99 = At(0.99), worst = At(1.0);
+        state.counters["p50_ms"] = p50;
+        state.counters["p99_ms"] = p99;
+        state.counters["worst_ms"] = worst;
+        if (gBareP50[backend] > 0) {
+            state.counters["p50_x"] = p50 / gBareP50[backend];
+            state.counters["p99_x"] = p99 / gBareP99[backend];
+            state.counters["worst_x"] = worst / gBareP99[backend];
+        }
+    }
+};
+
+const char* BackendName(int b) { return b == 0 ? "software" : "opengl"; }
+
+void BareLoop(benchmark::State& state) {
+    const int backend = static_cast<int>(state.range(0));
+    Target t(backend);
+    if (!t.renderer) return state.SkipWithError(t.error.c_str());
+    state.SetLabel(BackendName(backend));
+    SDL_Texture* a = FullScreen(t.renderer, 1);
+    SDL_Texture* b = FullScreen(t.renderer, 2);
+    std::vector<SDL_FPoint> line;
+    for (int i = 0; i < 300; ++i) {
+        const float u = static_cast<float>(i) / 299.f;
+        line.push_back({60 + 600 * u, 640 + 250 * std::sin(u * 9.f)});
+    }
+    Frames f;
+    const double c0 = CpuSeconds();
+    for (auto _ : state) {
+        f.Begin();
+        SDL_SetRenderDrawColor(t.renderer, 255, 248, 236, 255);
+        SDL_RenderClear(t.renderer);
+        SDL_RenderCopy(t.renderer, a, nullptr, nullptr);
+        SDL_RenderCopy(t.renderer, b, nullptr, nullptr);
+        SDL_SetRenderDrawColor(t.renderer, 58, 134, 255, 255);
+        SDL_RenderDrawLinesF(t.renderer, line.data(), static_cast<int>(line.size()));
+        t.Present();
+        f.End();
+    }
+    gBareCpu[backend] = (CpuSeconds() - c0) / static_cast<double>(f.ms.size()) * 600;  // per 10 s at 60 FPS
+    gBareP50[backend] = f.At(0.5);
+    gBareP99[backend] = f.At(0.99);
+    f.Report(state, backend);
+    state.counters["cpu_s_per_10s"] = gBareCpu[backend];
     SDL_DestroyTexture(a);
     SDL_DestroyTexture(b);
 }
-BENCHMARK(BareLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BareLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // The game scene with real pixels, level 1 created.
 struct Game {
@@ -82,11 +163,15 @@ struct Game {
     Game() {
         const std::string build = LASTLINE_BUILD_DIR;
         e.log().SetCapture(false);
+        e.log().SetEcho(false);
         auto& assets = e.Service<Assets>();
         assets.SetRoot(build + "/resources");
         assets.SetDecodePixels(true);
         assets.SetImageDecoder(DecodePng);
-        e.SetService<Store>(std::make_unique<MemoryStore>());
+        // Rated already: the rate prompt stays closed, so each figure measures one thing.
+        auto store = std::make_unique<MemoryStore>();
+        store->SetInt(keys::IsRate, 1);
+        e.SetService<Store>(std::move(store));
         RegisterGameComponents(e);
         RegisterScenes(e, LoadSceneSettings(e, build + "/settings"));
         driver.LoadScene("Loading");
@@ -95,40 +180,139 @@ struct Game {
     }
 };
 
-void GameFrame(benchmark::State& state) {
+// The game's renderer on a target, run as the window loop runs it: a frame equal to the one on
+// screen is neither drawn nor presented.
+struct Front {
     Game g;
-    Soft s;
-    SdlRenderer r(g.e, s.renderer, std::string(LASTLINE_BUILD_DIR) + "/resources/Font/Comfortaa-Bold.ttf");
-    // A 300-point stroke across the play area.
-    LineRenderer* line = PlayerController::Ins ? PlayerController::Ins->line.Get() : nullptr;
-    if (!line) {
-        state.SkipWithError("no stroke line in the game scene");
-        return;
-    }
-    std::vector<Vec3> pts;
-    for (int i = 0; i < 300; ++i) {
-        const float t = static_cast<float>(i) / 299.f;
-        pts.push_back({-3.f + 6.f * t, 2.5f * std::sin(t * 9.f), 0});
-    }
-    line->SetPositions(pts);
-    const Viewport vp = Viewport::Fit(W, H);
-    auto t0 = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
+    Target t;
+    SdlRenderer r;
+    Viewport vp = Viewport::Fit(W, H);
+    explicit Front(int backend)
+        : t(backend), r(g.e, t.renderer, std::string(LASTLINE_BUILD_DIR) + "/resources/Font/Comfortaa-Bold.ttf") {}
+    void Frame(bool full = false) {
         g.e.Step(1.f / 60.f);
-        line->SetPositions(pts);  // the stroke stays while the frame runs
+        if (full) r.Invalidate();
         r.BuildFrame(vp);
-        r.Draw();
-        SDL_RenderPresent(s.renderer);
+        if (full || r.FrameChanged()) {
+            r.Draw();
+            t.Present();
+        }
         r.Sweep();
-        ++n;
     }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-                      static_cast<double>(n);
-    if (gBareNs > 0) state.counters["ratio_to_bare"] = ns / gBareNs;
-    state.counters["commands"] = static_cast<double>(r.CommandCount());
+};
+
+void Level1Hand(benchmark::State& state) {
+    const int backend = static_cast<int>(state.range(0));
+    Front fr(backend);
+    if (!fr.t.renderer) return state.SkipWithError(fr.t.error.c_str());
+    state.SetLabel(BackendName(backend));
+    for (int i = 0; i < 30; ++i) fr.Frame();
+    Frames f;
+    for (auto _ : state) {
+        f.Begin();
+        fr.Frame();
+        f.End();
+    }
+    f.Report(state, backend);
+    state.counters["still_cmds"] = static_cast<double>(fr.r.LastStillCommands());
+    state.counters["commands"] = static_cast<double>(fr.r.CommandCount());
 }
-BENCHMARK(GameFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(Level1Hand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// A spiral through the play area, a point every 0.03 world units (3 design pixels).
+Vec3 SpiralPoint(int i) {
+    const float s = 0.03f * static_cast<float>(i);
+    const float turns = 0.5f + s * 0.05f;  // radius grows slowly with the length drawn
+    const float r = std::min(4.f, turns);
+    const float a = s / std::max(r, 0.5f);
+    return {r * std::cos(a), r * std::sin(a) * 1.2f, 0};
+}
+
+void Stroke(benchmark::State& state) {
+    const int backend = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    Front fr(backend);
+    if (!fr.t.renderer) return state.SkipWithError(fr.t.error.c_str());
+    state.SetLabel(BackendName(backend));
+    LineRenderer* line = PlayerController::Ins ? PlayerController::Ins->line.Get() : nullptr;
+    if (!line) return state.SkipWithError("no stroke line in the game scene");
+    GameManager::Ins->HideTutorialHand();
+    std::vector<Vec3> pts;
+    for (int i = 0; i < n; ++i) pts.push_back(SpiralPoint(i));
+    line->SetPositions(pts);
+    fr.Frame();
+    int next = n;
+    Frames f;
+    size_t verts = 0;
+    for (auto _ : state) {
+        f.Begin();
+        line->SetPositionCount(next + 1);  // one more point, as the drawing input adds it
+        line->SetPosition(next, SpiralPoint(next));
+        ++next;
+        fr.Frame();
+        f.End();
+        verts = std::max(verts, fr.r.LastLineVertices());
+    }
+    f.Report(state, backend);
+    state.counters["new_vertices"] = static_cast<double>(verts);
+}
+BENCHMARK(Stroke)->ArgsProduct({{0, 1}, {300, 1000, 3000}})->Unit(benchmark::kMillisecond)->Iterations(240);
+
+void WinSequence(benchmark::State& state) {
+    const int backend = static_cast<int>(state.range(0));
+    Front fr(backend);
+    if (!fr.t.renderer) return state.SkipWithError(fr.t.error.c_str());
+    state.SetLabel(BackendName(backend));
+    Frames f;
+    int level = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameManager::Ins->CreateLevel(level);
+        for (int i = 0; i < 20; ++i) fr.Frame();
+        state.ResumeTiming();
+        GameManager::Ins->OnWin();
+        for (int i = 0; i < 30; ++i) {  // the 0.35 s sequence and what follows it
+            f.Begin();
+            fr.Frame();
+            f.End();
+        }
+        level = level % 5 + 1;
+    }
+    f.Report(state, backend);
+}
+BENCHMARK(WinSequence)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void FullRedraw(benchmark::State& state) {
+    const int backend = static_cast<int>(state.range(0));
+    Front fr(backend);
+    if (!fr.t.renderer) return state.SkipWithError(fr.t.error.c_str());
+    state.SetLabel(BackendName(backend));
+    Frames f;
+    for (auto _ : state) {
+        f.Begin();
+        fr.Frame(/*full=*/true);
+        f.End();
+    }
+    f.Report(state, backend);
+}
+BENCHMARK(FullRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void Level1Cpu(benchmark::State& state) {
+    const int backend = static_cast<int>(state.range(0));
+    Front fr(backend);
+    if (!fr.t.renderer) return state.SkipWithError(fr.t.error.c_str());
+    state.SetLabel(BackendName(backend));
+    double cpu = 0;
+    for (auto _ : state) {
+        const double c0 = CpuSeconds();
+        for (int i = 0; i < 600; ++i) fr.Frame();  // 10 s at 60 FPS
+        cpu += CpuSeconds() - c0;
+    }
+    const double per10 = cpu / static_cast<double>(state.iterations());
+    state.counters["cpu_s_per_10s"] = per10;
+    if (gBareCpu[backend] > 0) state.counters["cpu_x"] = per10 / gBareCpu[backend];
+}
+BENCHMARK(Level1Cpu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void CreateLevel(benchmark::State& state) {
     Game g;
@@ -148,7 +332,14 @@ void CreateLevel(benchmark::State& state) {
 }
 BENCHMARK(CreateLevel)->Unit(benchmark::kMillisecond)->Iterations(165);
 
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+struct Soft {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ~Soft() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+};
 
 void IdleWinScreen(benchmark::State& state) {
     Game g;

@@ -10,6 +10,7 @@ namespace platform {
 
 class LineRenderer : public Renderer {
 public:
+    Shape Kind() const override { return Shape::Line; }
     float width = 0.14f;  // world units
     bool useWorldSpace = true;
     bool dashed = false;

@@ -22,6 +22,17 @@ public:
     // Renderers in drawing order: by sortingOrder, then by the order they were enabled.
     std::vector<Renderer*> RenderersInOrder() const;
     std::vector<ParticleSystem*> ParticleSystems() const;
+    // The same without a list: each live one in the order it was enabled (for the frame's walk).
+    template <class F>
+    void ForEachRenderer(F&& f) const {
+        for (auto& h : renderers_)
+            if (Renderer* r = h.Get()) f(r);
+    }
+    template <class F>
+    void ForEachParticleSystem(F&& f) const {
+        for (auto& h : particles_)
+            if (ParticleSystem* p = h.Get()) f(p);
+    }
 
     void Add(Camera* c);
     void Remove(Camera* c);

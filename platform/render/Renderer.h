@@ -10,6 +10,10 @@ public:
     int sortingOrder = 0;  // drawn from low to high
     Color color{1, 1, 1, 1};
 
+    // What a front end draws it as, without a cast per renderer and frame.
+    enum class Shape { Other, Sprite, Line };
+    virtual Shape Kind() const { return Shape::Other; }
+
     void OnEnable() override;
     void OnDisable() override;
 

@@ -11,6 +11,7 @@ namespace platform {
 
 class SpriteRenderer : public Renderer {
 public:
+    Shape Kind() const override { return Shape::Sprite; }
     std::string spritePath;  // resource path of the texture ("Level/Level12_puzzle")
     TextureRef sprite;       // set by the loader; may stay empty
     Vec2 size{1, 1};         // world units

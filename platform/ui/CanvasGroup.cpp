@@ -16,26 +16,38 @@ void CanvasGroup::SaveSettings(SettingsWriter& w) const {
     w.Set("blocksRaycasts", blocksRaycasts);
 }
 
+namespace {
+
+// Calls `f` with every enabled CanvasGroup on `go` and its ancestors, nearest first, until it
+// returns false; no list is built (these run for every widget in every frame).
+template <class F>
+void ForEachGroupUp(const GameObject& go, F&& f) {
+    for (const GameObject* g = &go; g; g = g->Parent())
+        for (const auto& c : g->Components())
+            if (auto* cg = dynamic_cast<const CanvasGroup*>(c.get()); cg && cg->Enabled() && !f(*cg)) return;
+}
+
+}  // namespace
+
 float EffectiveAlpha(const GameObject& go) {
     float a = 1;
-    for (const GameObject* g = &go; g; g = g->Parent())
-        for (const CanvasGroup* cg : g->GetComponents<CanvasGroup>())
-            if (cg->Enabled()) a *= cg->alpha;
+    ForEachGroupUp(go, [&a](const CanvasGroup& cg) {
+        a *= cg.alpha;
+        return true;
+    });
     return a;
 }
 
 bool GroupsAllowInteraction(const GameObject& go) {
-    for (const GameObject* g = &go; g; g = g->Parent())
-        for (const CanvasGroup* cg : g->GetComponents<CanvasGroup>())
-            if (cg->Enabled() && !cg->interactable) return false;
-    return true;
+    bool ok = true;
+    ForEachGroupUp(go, [&ok](const CanvasGroup& cg) { return ok = cg.interactable; });
+    return ok;
 }
 
 bool GroupsAllowRaycasts(const GameObject& go) {
-    for (const GameObject* g = &go; g; g = g->Parent())
-        for (const CanvasGroup* cg : g->GetComponents<CanvasGroup>())
-            if (cg->Enabled() && !cg->blocksRaycasts) return false;
-    return true;
+    bool ok = true;
+    ForEachGroupUp(go, [&ok](const CanvasGroup& cg) { return ok = cg.blocksRaycasts; });
+    return ok;
 }
 
 }  // namespace platform

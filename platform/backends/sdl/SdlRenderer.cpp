@@ -30,6 +30,7 @@ constexpr int64_t kTextKeepFrames = 180;  // a text unused this long is freed
 constexpr size_t kTextKeepCount = 24;     // and beyond this many, the least recently used go
 constexpr float kPressedSink = 4;         // canvas units
 constexpr float kPressedDarken = 0.85f;
+constexpr float kNearestAbove = 4;  // software: copies blown up further are not filtered
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
@@ -58,11 +59,16 @@ SdlRenderer::SdlRenderer(Engine& engine, SDL_Renderer* renderer, std::filesystem
     : engine_(engine), renderer_(renderer), fontFile_(std::move(fontFile)) {
     if (!TTF_WasInit() && TTF_Init() != 0) engine_.log().Error(std::string("SDL_ttf did not start: ") + TTF_GetError());
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [k, e] : textures_) SDL_DestroyTexture(e.tex);
     for (auto& [k, e] : texts_) SDL_DestroyTexture(e.tex);
+    for (auto& [k, l] : lineLayers_) SDL_DestroyTexture(l.tex);
+    if (still_) SDL_DestroyTexture(still_);
+    if (white_) SDL_DestroyTexture(white_);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
 }
 
@@ -75,7 +81,7 @@ SDL_Texture* SdlRenderer::TextureFor(const TextureRef& t) {
     auto it = textures_.find(t.get());
     // A different Texture at a recycled address, or new pixels: upload again.
     if (it != textures_.end() && (it->second.ref.lock() != t || it->second.version != t->version)) {
-        SDL_DestroyTexture(it->second.tex);
+        Forget(it->second.tex);
         textures_.erase(it);
         it = textures_.end();
     }
@@ -86,6 +92,7 @@ SDL_Texture* SdlRenderer::TextureFor(const TextureRef& t) {
         engine_.log().Error("texture '" + t->path + "' could not be uploaded: " + SDL_GetError());
         return nullptr;
     }
+    serials_[tex] = ++nextSerial_;
     SDL_UpdateTexture(tex, nullptr, t->rgba.data(), t->width * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
@@ -121,7 +128,10 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const std::string& text, int 
             e.w = s->w;
             e.h = s->h;
             SDL_FreeSurface(s);
-            if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+            if (e.tex) {
+                SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+                serials_[e.tex] = ++nextSerial_;
+            }
         }
     }
     auto& stored = texts_[key] = e;
@@ -131,7 +141,7 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const std::string& text, int 
 void SdlRenderer::Sweep() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.ref.expired()) {
-            SDL_DestroyTexture(it->second.tex);
+            Forget(it->second.tex);
             it = textures_.erase(it);
         } else {
             ++it;
@@ -139,7 +149,7 @@ void SdlRenderer::Sweep() {
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > kTextKeepFrames) {
-            SDL_DestroyTexture(it->second.tex);
+            Forget(it->second.tex);
             it = texts_.erase(it);
         } else {
             ++it;
@@ -152,9 +162,39 @@ void SdlRenderer::Sweep() {
         for (auto it = texts_.begin(); it != texts_.end(); ++it)
             if (it->second.lastUsed < oldest->second.lastUsed) oldest = it;
         if (oldest->second.lastUsed >= frame_) break;  // everything left is on screen now
-        SDL_DestroyTexture(oldest->second.tex);
+        Forget(oldest->second.tex);
         texts_.erase(oldest);
     }
+    // A line's layer goes once the line is gone or empty (a finished stroke).
+    for (auto it = lineLayers_.begin(); it != lineLayers_.end();) {
+        if (frame_ - it->second.lastUsed > 1) {
+            SDL_DestroyTexture(it->second.tex);
+            it = lineLayers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderer::Invalidate() {
+    drawnValid_ = false;
+    stillCmds_.clear();
+    for (auto& [k, l] : lineLayers_) {
+        l.source.clear();
+        l.drawn.clear();
+        l.width = 0;
+    }
+}
+
+void SdlRenderer::Forget(SDL_Texture* tex) {
+    if (!tex) return;
+    serials_.erase(tex);
+    SDL_DestroyTexture(tex);
+}
+
+uint32_t SdlRenderer::SerialOf(SDL_Texture* tex) const {
+    const auto it = serials_.find(tex);
+    return it == serials_.end() ? 0 : it->second;
 }
 
 // Primitives ------------------------------------------------------------------------------
@@ -169,13 +209,6 @@ void SdlRenderer::BeginGeometry(SDL_Texture* tex) {
     cmds_.push_back(c);
 }
 
-void SdlRenderer::Triangle(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, SDL_Color ca, SDL_Color cb, SDL_Color cc) {
-    verts_.push_back({a, ca, {0, 0}});
-    verts_.push_back({b, cb, {0, 0}});
-    verts_.push_back({c, cc, {0, 0}});
-    cmds_.back().vertexCount += 3;
-}
-
 void SdlRenderer::Quad(SDL_Texture* tex, const SDL_FPoint c[4], const SDL_FPoint uv[4], SDL_Color col) {
     if (col.a == 0) return;
     const bool axisAligned =
@@ -188,6 +221,7 @@ void SdlRenderer::Quad(SDL_Texture* tex, const SDL_FPoint c[4], const SDL_FPoint
         cmd.kind = Cmd::Copy;
         cmd.tex = tex;
         cmd.color = col;
+        cmd.revision = tex ? SerialOf(tex) : 0;  // a new texture at a freed one's address differs
         const float x0 = std::min(c[0].x, c[3].x), x1 = std::max(c[0].x, c[3].x);
         const float y0 = std::min(c[1].y, c[0].y), y1 = std::max(c[1].y, c[0].y);
         if (x1 - x0 < 0.01f || y1 - y0 < 0.01f) return;
@@ -202,6 +236,8 @@ void SdlRenderer::Quad(SDL_Texture* tex, const SDL_FPoint c[4], const SDL_FPoint
             cmd.src = {static_cast<int>(std::lround(u0 * w)), static_cast<int>(std::lround(v0 * h)),
                        std::max(1, static_cast<int>(std::lround((u1 - u0) * w))),
                        std::max(1, static_cast<int>(std::lround((v1 - v0) * h)))};
+            ClipCopy(cmd);
+            if (cmd.dst.w <= 0 || cmd.dst.h <= 0) return;
         }
         cmds_.push_back(cmd);
         return;
@@ -212,88 +248,115 @@ void SdlRenderer::Quad(SDL_Texture* tex, const SDL_FPoint c[4], const SDL_FPoint
     cmds_.back().vertexCount += 6;
 }
 
-void SdlRenderer::Segment(SDL_FPoint a, SDL_FPoint b, float half, SDL_Color col) {
+// A copy much larger than the design area (a picture entering at seven times its size) is cut
+// to the texels that land inside it, so it costs what it shows.
+void SdlRenderer::ClipCopy(Cmd& cmd) const {
+    if (cmd.flip != 0 || cmd.src.w <= 0 || cmd.src.h <= 0) return;
+    const float ax0 = vp_.offsetX, ay0 = vp_.offsetY;
+    const float ax1 = ax0 + vp_.designWidth * vp_.scale, ay1 = ay0 + vp_.designHeight * vp_.scale;
+    const float sx = cmd.dst.w / static_cast<float>(cmd.src.w), sy = cmd.dst.h / static_cast<float>(cmd.src.h);
+    if (cmd.dst.x >= ax0 && cmd.dst.y >= ay0 && cmd.dst.x + cmd.dst.w <= ax1 && cmd.dst.y + cmd.dst.h <= ay1) return;
+    // Whole texels only, so the visible part keeps its place exactly.
+    const int c0 = std::max(0, static_cast<int>(std::floor((ax0 - cmd.dst.x) / sx)));
+    const int r0 = std::max(0, static_cast<int>(std::floor((ay0 - cmd.dst.y) / sy)));
+    const int c1 = std::min(cmd.src.w, static_cast<int>(std::ceil((ax1 - cmd.dst.x) / sx)));
+    const int r1 = std::min(cmd.src.h, static_cast<int>(std::ceil((ay1 - cmd.dst.y) / sy)));
+    if (c1 <= c0 || r1 <= r0) {
+        cmd.dst.w = cmd.dst.h = 0;
+        return;
+    }
+    cmd.dst = {cmd.dst.x + static_cast<float>(c0) * sx, cmd.dst.y + static_cast<float>(r0) * sy,
+               static_cast<float>(c1 - c0) * sx, static_cast<float>(r1 - r0) * sy};
+    cmd.src = {cmd.src.x + c0, cmd.src.y + r0, c1 - c0, r1 - r0};
+}
+
+namespace {
+
+void Tri(std::vector<SDL_Vertex>& out, SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, SDL_Color ca, SDL_Color cb,
+         SDL_Color cc) {
+    const SDL_FPoint uv{0.5f, 0.5f};
+    out.push_back({a, ca, uv});
+    out.push_back({b, cb, uv});
+    out.push_back({c, cc, uv});
+}
+
+float Turn(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c) {
+    float t = std::atan2(c.y - b.y, c.x - b.x) - std::atan2(b.y - a.y, b.x - a.x);
+    while (t > kPi) t -= 2 * kPi;
+    while (t < -kPi) t += 2 * kPi;
+    return t;
+}
+
+}  // namespace
+
+// A segment with a solid core and one pixel of feather on each side (the anti-aliased edge).
+void SdlRenderer::Segment(std::vector<SDL_Vertex>& out, SDL_FPoint a, SDL_FPoint b, float half, SDL_Color col) const {
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float len = std::sqrt(dx * dx + dy * dy);
     if (len < 1e-4f) return;
     const float nx = -dy / len, ny = dx / len;
-    const float in = std::max(half - 0.5f, 0.f), out = half + 0.5f;  // one pixel of feather
+    const float in = std::max(half - 0.5f, 0.f), outer = half + 0.5f;
     SDL_Color clear = col;
     clear.a = 0;
     auto off = [&](SDL_FPoint p, float d) { return SDL_FPoint{p.x + nx * d, p.y + ny * d}; };
     const SDL_FPoint ai = off(a, in), bi = off(b, in), aj = off(a, -in), bj = off(b, -in);
-    Triangle(ai, bi, bj, col, col, col);
-    Triangle(ai, bj, aj, col, col, col);
-    const SDL_FPoint ao = off(a, out), bo = off(b, out), ap = off(a, -out), bp = off(b, -out);
-    Triangle(ai, ao, bo, col, clear, clear);
-    Triangle(ai, bo, bi, col, clear, col);
-    Triangle(aj, bj, bp, col, col, clear);
-    Triangle(aj, bp, ap, col, clear, clear);
+    Tri(out, ai, bi, bj, col, col, col);
+    Tri(out, ai, bj, aj, col, col, col);
+    const SDL_FPoint ao = off(a, outer), bo = off(b, outer), ap = off(a, -outer), bp = off(b, -outer);
+    Tri(out, ai, ao, bo, col, clear, clear);
+    Tri(out, ai, bo, bi, col, clear, col);
+    Tri(out, aj, bj, bp, col, col, clear);
+    Tri(out, aj, bp, ap, col, clear, clear);
 }
 
-void SdlRenderer::Disc(SDL_FPoint c, float r, SDL_Color col, float from, float sweep) {
-    if (std::fabs(sweep) < 1e-4f || r <= 0) return;
-    const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 10.f))));
-    const float in = std::max(r - 0.5f, 0.f), out = r + 0.5f;
+// A round cap or join: a full disc with a feathered rim, as coarse as its size allows.
+void SdlRenderer::Disc(std::vector<SDL_Vertex>& out, SDL_FPoint c, float r, SDL_Color col) const {
+    if (r <= 0) return;
+    const int n = std::clamp(static_cast<int>(std::ceil(2 * kPi * r / 2.5f)), 8, 64);
+    const float in = std::max(r - 0.5f, 0.f), outer = r + 0.5f;
     SDL_Color clear = col;
     clear.a = 0;
     for (int i = 0; i < n; ++i) {
-        const float a0 = from + sweep * static_cast<float>(i) / static_cast<float>(n);
-        const float a1 = from + sweep * static_cast<float>(i + 1) / static_cast<float>(n);
+        const float a0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
+        const float a1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(n);
         const SDL_FPoint d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
         const SDL_FPoint i0{c.x + d0.x * in, c.y + d0.y * in}, i1{c.x + d1.x * in, c.y + d1.y * in};
-        const SDL_FPoint o0{c.x + d0.x * out, c.y + d0.y * out}, o1{c.x + d1.x * out, c.y + d1.y * out};
-        Triangle(c, i0, i1, col, col, col);
-        Triangle(i0, o0, o1, col, clear, clear);
-        Triangle(i0, o1, i1, col, clear, col);
+        const SDL_FPoint o0{c.x + d0.x * outer, c.y + d0.y * outer}, o1{c.x + d1.x * outer, c.y + d1.y * outer};
+        Tri(out, c, i0, i1, col, col, col);
+        Tri(out, i0, o0, o1, col, clear, clear);
+        Tri(out, i0, o1, i1, col, clear, col);
     }
 }
 
-void SdlRenderer::Polyline(const std::vector<SDL_FPoint>& raw, float width, SDL_Color col, bool dashed) {
-    if (col.a == 0 || width <= 0) return;
-    // Drop repeated points, so every segment has a direction.
-    std::vector<SDL_FPoint> pts;
-    pts.reserve(raw.size());
-    for (const auto& p : raw)
-        if (pts.empty() || std::hypot(p.x - pts.back().x, p.y - pts.back().y) > 0.05f) pts.push_back(p);
-    const float half = width * 0.5f;
-    BeginGeometry(nullptr);
-    if (pts.size() == 1) {
-        Disc(pts[0], half, col, 0, 2 * kPi);
-        return;
-    }
-    auto angleOf = [](SDL_FPoint a, SDL_FPoint b) { return std::atan2(b.y - a.y, b.x - a.x); };
-    // A run of points drawn as one piece: segments, round joins on the outside of each turn,
-    // and half discs as caps (so nothing is covered twice, which would show on a faint line).
-    auto piece = [&](const std::vector<SDL_FPoint>& p) {
-        if (p.size() < 2) return;
-        for (size_t i = 0; i + 1 < p.size(); ++i) Segment(p[i], p[i + 1], half, col);
-        for (size_t i = 1; i + 1 < p.size(); ++i) {
-            const float a1 = angleOf(p[i - 1], p[i]), a2 = angleOf(p[i], p[i + 1]);
-            float turn = a2 - a1;
-            while (turn > kPi) turn -= 2 * kPi;
-            while (turn < -kPi) turn += 2 * kPi;
-            if (std::fabs(turn) < 1e-3f) continue;
-            // The gap opens on the side away from the turn.
-            const float side = turn > 0 ? -kPi / 2 : kPi / 2;
-            Disc(p[i], half, col, a1 + side, turn);
+// The layer is opaque in the line's colour, so pieces may overlap freely: caps are whole discs
+// and a join needs a disc only where the turn opens a gap wider than a quarter pixel.
+void SdlRenderer::Tessellate(std::vector<SDL_Vertex>& out, const std::vector<SDL_FPoint>& p, size_t from, float half,
+                             SDL_Color col, bool dashed) const {
+    if (p.empty()) return;
+    auto run = [&](const SDL_FPoint* q, size_t n, size_t start) {
+        if (n == 0) return;
+        if (start == 0) Disc(out, q[0], half, col);
+        for (size_t i = std::max<size_t>(start, 1); i < n; ++i) {
+            Segment(out, q[i - 1], q[i], half, col);
+            if (i + 1 == n)
+                Disc(out, q[i], half, col);
+            else if (std::fabs(Turn(q[i - 1], q[i], q[i + 1])) * half > 0.25f)
+                Disc(out, q[i], half, col);
         }
-        const float start = angleOf(p[0], p[1]), end = angleOf(p[p.size() - 2], p.back());
-        Disc(p[0], half, col, start + kPi / 2, kPi);
-        Disc(p.back(), half, col, end - kPi / 2, kPi);
     };
     if (!dashed) {
-        piece(pts);
+        run(p.data(), p.size(), from);
         return;
     }
-    const float dash = width * 3, gap = width * 2;
+    // Dashes along the whole line (a dashed line is drawn whole whenever it changes).
+    const float dash = half * 6, gap = half * 4;
     std::vector<SDL_FPoint> cur;
     bool on = true;
     float left = dash;
-    cur.push_back(pts[0]);
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        SDL_FPoint a = pts[i];
-        const SDL_FPoint b = pts[i + 1];
+    cur.push_back(p[0]);
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+        SDL_FPoint a = p[i];
+        const SDL_FPoint b = p[i + 1];
         float segLen = std::hypot(b.x - a.x, b.y - a.y);
         while (segLen > 0) {
             const float step = std::min(segLen, left);
@@ -304,7 +367,7 @@ void SdlRenderer::Polyline(const std::vector<SDL_FPoint>& raw, float width, SDL_
             a = m;
             if (left <= 1e-4f) {
                 if (on) {
-                    piece(cur);
+                    run(cur.data(), cur.size(), 0);
                     cur.clear();
                 } else {
                     cur.push_back(m);
@@ -314,7 +377,7 @@ void SdlRenderer::Polyline(const std::vector<SDL_FPoint>& raw, float width, SDL_
             }
         }
     }
-    if (on) piece(cur);
+    if (on) run(cur.data(), cur.size(), 0);
 }
 
 // The frame -------------------------------------------------------------------------------
@@ -340,6 +403,77 @@ void SdlRenderer::BuildFrame(const Viewport& vp) {
     BuildCanvases();
 }
 
+void SdlRenderer::BuildLine(const LineRenderer& lr, float ppu) {
+    Camera* cam = Camera::Main(engine_);
+    const SDL_Color col = ToSdl(lr.color);
+    const float width = lr.width * ppu;
+    if (col.a == 0 || width <= 0) return;
+    const Matrix m = lr.useWorldSpace ? Matrix{} : lr.transform().LocalToWorld();
+    auto toOut = [&](Vec3 local) { return vp_.ToOutput(cam->WorldToScreenPoint(m.MultiplyPoint(local)).XY()); };
+    const SDL_FPoint mapping[3] = {toOut({0, 0, 0}), toOut({1, 0, 0}), toOut({0, 1, 0})};
+    const SDL_Color rgb{col.r, col.g, col.b, 255};
+    const auto& src = lr.Positions();
+
+    LineLayer& L = lineLayers_[&lr];
+    L.lastUsed = frame_;
+    const bool sameLook = L.width == width && std::memcmp(&L.rgb, &rgb, sizeof rgb) == 0 && L.dashed == lr.dashed &&
+                          std::memcmp(L.mapping, mapping, sizeof mapping) == 0;
+    // Unchanged points already drawn: only the new ones need drawing (a growing stroke). A
+    // dashed line is drawn whole whenever it changes.
+    const bool prefixSame = sameLook && !L.source.empty() && src.size() >= L.source.size() &&
+                            std::memcmp(src.data(), L.source.data(), L.source.size() * sizeof(Vec3)) == 0;
+    const bool grown = prefixSame && !L.dashed;
+    if (!(prefixSame && src.size() == L.source.size())) {
+        size_t from = 0;
+        if (grown) {
+            from = L.drawn.size();
+        } else {
+            L.drawn.clear();
+            L.source.clear();
+            L.clear = true;
+            L.minX = L.minY = 0;
+            L.maxX = L.maxY = -1;
+        }
+        for (size_t i = L.source.size(); i < src.size(); ++i) {
+            const SDL_FPoint q = toOut(src[i]);
+            if (L.drawn.empty() || std::hypot(q.x - L.drawn.back().x, q.y - L.drawn.back().y) > 0.05f)
+                L.drawn.push_back(q);
+        }
+        L.source.insert(L.source.end(), src.begin() + static_cast<std::ptrdiff_t>(L.source.size()), src.end());
+        L.drawFrom = L.clear ? 0 : L.pending ? std::min(L.drawFrom, from) : from;
+        L.width = width;
+        L.rgb = rgb;
+        L.dashed = lr.dashed;
+        std::memcpy(L.mapping, mapping, sizeof mapping);
+        const float pad = width * 0.5f + 2;
+        for (size_t i = from; i < L.drawn.size(); ++i) {
+            const SDL_FPoint q = L.drawn[i];
+            if (L.maxX < L.minX) {
+                L.minX = L.maxX = q.x;
+                L.minY = L.maxY = q.y;
+            }
+            L.minX = std::min(L.minX, q.x - pad);
+            L.minY = std::min(L.minY, q.y - pad);
+            L.maxX = std::max(L.maxX, q.x + pad);
+            L.maxY = std::max(L.maxY, q.y + pad);
+        }
+        if (!L.pending) L.drawnRevision = L.revision;  // what the texture holds until Draw
+        L.pending = true;
+        L.revision = ++layerSerial_;
+    }
+    if (L.drawn.empty() || L.maxX < L.minX) return;
+    Cmd c;
+    std::memset(&c, 0, sizeof c);
+    c.kind = Cmd::Layer;
+    c.color = {255, 255, 255, col.a};
+    c.revision = L.revision;
+    const float x0 = std::floor(L.minX), y0 = std::floor(L.minY);
+    c.dst = {x0, y0, std::ceil(L.maxX) - x0, std::ceil(L.maxY) - y0};
+    c.firstVertex = static_cast<uint32_t>(layerOrder_.size());  // which layer of this frame
+    cmds_.push_back(c);
+    layerOrder_.push_back(&lr);
+}
+
 void SdlRenderer::BuildWorld() {
     Camera* cam = Camera::Main(engine_);
     auto* reg = engine_.FindService<RenderRegistry>();
@@ -347,18 +481,15 @@ void SdlRenderer::BuildWorld() {
     const float ppu = static_cast<float>(engine_.screenHeight) / (2 * cam->orthographicSize) * vp_.scale;
     auto toOut = [&](Vec3 world) { return vp_.ToOutput(cam->WorldToScreenPoint(world).XY()); };
 
-    struct Item {
-        int order;
-        Renderer* r;
-        ParticleSystem* p;
-    };
-    std::vector<Item> items;
-    for (Renderer* r : reg->RenderersInOrder()) items.push_back({r->sortingOrder, r, nullptr});
-    for (ParticleSystem* p : reg->ParticleSystems()) items.push_back({p->sortingOrder, nullptr, p});
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+    items_.clear();
+    layerOrder_.clear();
+    reg->ForEachRenderer([this](Renderer* r) { items_.push_back({r->sortingOrder, r, nullptr}); });
+    reg->ForEachParticleSystem([this](ParticleSystem* p) { items_.push_back({p->sortingOrder, nullptr, p}); });
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
 
-    for (const Item& it : items) {
-        if (auto* sr = dynamic_cast<SpriteRenderer*>(it.r)) {
+    for (const Item& it : items_) {
+        if (it.r && it.r->Kind() == Renderer::Shape::Sprite) {
+            auto* sr = static_cast<SpriteRenderer*>(it.r);
             if (!sr->sprite) continue;
             const Matrix m = sr->gameObject().transform().LocalToWorld();
             const float hx = sr->size.x * 0.5f, hy = sr->size.y * 0.5f;
@@ -366,12 +497,10 @@ void SdlRenderer::BuildWorld() {
                                      toOut(m.MultiplyPoint({hx, hy})), toOut(m.MultiplyPoint({hx, -hy}))};
             const SDL_FPoint uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
             Quad(TextureFor(sr->sprite), c, uv, ToSdl(sr->color));
-        } else if (auto* lr = dynamic_cast<LineRenderer*>(it.r)) {
+        } else if (it.r && it.r->Kind() == Renderer::Shape::Line) {
+            auto* lr = static_cast<LineRenderer*>(it.r);
             if (lr->PositionCount() == 0) continue;
-            std::vector<SDL_FPoint> pts;
-            pts.reserve(lr->Positions().size());
-            for (const Vec3& p : lr->WorldPositions()) pts.push_back(toOut(p));
-            Polyline(pts, lr->width * ppu, ToSdl(lr->color), lr->dashed);
+            BuildLine(*lr, ppu);
         } else if (it.p) {
             for (const auto& p : it.p->Particles()) {
                 const SDL_FPoint ctr = toOut(p.pos);
@@ -385,41 +514,48 @@ void SdlRenderer::BuildWorld() {
     }
 }
 
+void SdlRenderer::FindCanvases(GameObject& go) {
+    if (!go.ActiveInHierarchy()) return;
+    if (auto* c = go.GetComponent<Canvas>(); c && c->Enabled()) {
+        canvases_.push_back(c);
+        return;  // a nested canvas draws with its parent's tree
+    }
+    for (int i = 0; i < go.ChildCount(); ++i) FindCanvases(*go.Child(i));
+}
+
 void SdlRenderer::BuildCanvases() {
-    std::vector<Canvas*> canvases;
-    std::function<void(GameObject&)> find = [&](GameObject& go) {
-        if (!go.ActiveInHierarchy()) return;
-        if (auto* c = go.GetComponent<Canvas>(); c && c->Enabled()) {
-            canvases.push_back(c);
-            return;  // a nested canvas draws with its parent's tree
-        }
-        for (int i = 0; i < go.ChildCount(); ++i) find(*go.Child(i));
-    };
-    for (auto& r : engine_.ActiveScene().Roots()) find(*r);
-    for (auto& r : engine_.PersistentScene().Roots()) find(*r);
-    std::stable_sort(canvases.begin(), canvases.end(),
+    canvases_.clear();
+    for (auto& r : engine_.ActiveScene().Roots()) FindCanvases(*r);
+    for (auto& r : engine_.PersistentScene().Roots()) FindCanvases(*r);
+    std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* c : canvases) {
+    events_ = engine_.FindService<EventSystem>();
+    for (Canvas* c : canvases_) {
         canvasScale_ = c->ScaleFactor();
-        BuildWidgetTree(c->gameObject(), 0, 1);
+        const GameObject& go = c->gameObject();
+        const float above = go.Parent() ? EffectiveAlpha(*go.Parent()) : 1.f;
+        BuildWidgetTree(c->gameObject(), 0, 1, above);
     }
 }
 
-void SdlRenderer::BuildWidgetTree(GameObject& go, float sink, float darken) {
+void SdlRenderer::BuildWidgetTree(GameObject& go, float sink, float darken, float alpha) {
     if (!go.ActiveInHierarchy()) return;
-    if (auto* es = engine_.FindService<EventSystem>()) {
-        if (auto* sel = go.GetComponent<Selectable>(); sel && sel->IsActiveAndEnabled() && es->IsPressing(*sel)) {
-            sink += kPressedSink * canvasScale_;
-            darken *= kPressedDarken;
+    // One pass over the components: the group alpha first, since it applies to every graphic.
+    for (const auto& comp : go.Components()) {
+        if (auto* cg = dynamic_cast<const CanvasGroup*>(comp.get()); cg && cg->Enabled()) alpha *= cg->alpha;
+        if (events_) {
+            if (auto* sel = dynamic_cast<const Selectable*>(comp.get());
+                sel && sel->IsActiveAndEnabled() && events_->IsPressing(*sel)) {
+                sink += kPressedSink * canvasScale_;
+                darken *= kPressedDarken;
+            }
         }
     }
+    if (alpha <= 0) return;  // nothing below shows
     auto* rt = go.GetComponent<RectTransform>();
-    float alpha = -1;  // computed on the first graphic
     for (const auto& comp : go.Components()) {
-        auto* g = dynamic_cast<Graphic*>(comp.get());
-        if (!g || !g->Enabled() || !rt) continue;
-        if (alpha < 0) alpha = EffectiveAlpha(go);
-        if (alpha <= 0) break;
+        auto* g = rt ? dynamic_cast<Graphic*>(comp.get()) : nullptr;
+        if (!g || !g->Enabled()) continue;
         const Color tint = Tint(g->color, alpha, darken);
         if (tint.a <= 0) continue;
         Vec2 sc[4];
@@ -488,76 +624,260 @@ void SdlRenderer::BuildWidgetTree(GameObject& go, float sink, float darken) {
             Quad(TextureFor(raw->texture), c, fullUv, ToSdl(tint));
         } else if (auto* text = dynamic_cast<Text*>(g)) {
             if (text->text.empty() || text->fontSize <= 0) continue;
-            const float unit = canvasScale_ * vp_.scale;  // output pixels per canvas unit at rest
+            const Matrix m = rt->LocalToScreen();
+            // Rasterised at the size it is shown at when that is larger than at rest (a popup
+            // overshooting), in steps of an eighth so an animation does not rasterise every frame;
+            // smaller, the rest size is scaled down.
+            const float shown = m.LossyScale().x / std::max(canvasScale_, 1e-6f);
+            const float grow = shown > 1.f ? std::ceil(shown * 8.f) / 8.f : 1.f;
+            const float unit = canvasScale_ * vp_.scale * grow;  // output pixels per canvas unit
             const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(text->fontSize) * unit)));
             const TextEntry* te = TextFor(text->text, px);
             if (!te) continue;
             // Lay the rendered text out in the rect's own space, then place it like the rect.
             const Rect r = rt->LocalRect();
-            const float w = static_cast<float>(te->w) / unit, h = static_cast<float>(te->h) / unit;
+            const float perPx = static_cast<float>(text->fontSize) / static_cast<float>(px);  // canvas units
+            const float w = static_cast<float>(te->w) * perPx, h = static_cast<float>(te->h) * perPx;
             float x = r.x + (r.width - w) * 0.5f;
             if (text->align == Text::Align::Left) x = r.x;
             if (text->align == Text::Align::Right) x = r.x + r.width - w;
             const float y = r.y + (r.height - h) * 0.5f;
-            const Matrix m = rt->LocalToScreen();
             auto place = [&](float lx, float ly) {
                 const Vec3 s = m.MultiplyPoint({lx, ly, 0});
                 return vp_.ToOutput({s.x, s.y - sink});
             };
             const SDL_FPoint q[4] = {place(x, y), place(x, y + h), place(x + w, y + h), place(x + w, y)};
             Quad(te->tex, q, fullUv, ToSdl(tint));
-        } else if (!dynamic_cast<Text*>(g)) {
+        } else {
             Quad(nullptr, c, fullUv, ToSdl(tint));
         }
     }
-    for (int i = 0; i < go.ChildCount(); ++i) BuildWidgetTree(*go.Child(i), sink, darken);
+    for (int i = 0; i < go.ChildCount(); ++i) BuildWidgetTree(*go.Child(i), sink, darken, alpha);
+}
+
+// Drawing ---------------------------------------------------------------------------------
+
+bool SdlRenderer::SameCmds(size_t count, const std::vector<Cmd>& other,
+                           const std::vector<SDL_Vertex>& otherVerts) const {
+    if (count > cmds_.size() || count > other.size()) return false;
+    if (count && std::memcmp(cmds_.data(), other.data(), count * sizeof(Cmd)) != 0) return false;
+    size_t vertsEnd = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (cmds_[i].kind == Cmd::Geometry) vertsEnd = cmds_[i].firstVertex + cmds_[i].vertexCount;
+    return vertsEnd <= verts_.size() && vertsEnd <= otherVerts.size() &&
+           (vertsEnd == 0 || std::memcmp(verts_.data(), otherVerts.data(), vertsEnd * sizeof(SDL_Vertex)) == 0);
 }
 
 bool SdlRenderer::FrameChanged() const {
     if (!drawnValid_) return true;
-    if (cmds_.size() != drawnCmds_.size() || verts_.size() != drawnVerts_.size()) return true;
-    return (!cmds_.empty() && std::memcmp(cmds_.data(), drawnCmds_.data(), cmds_.size() * sizeof(Cmd)) != 0) ||
-           (!verts_.empty() && std::memcmp(verts_.data(), drawnVerts_.data(), verts_.size() * sizeof(SDL_Vertex)) != 0);
+    return cmds_.size() != drawnCmds_.size() || verts_.size() != drawnVerts_.size() ||
+           !SameCmds(cmds_.size(), drawnCmds_, drawnVerts_);
+}
+
+bool SdlRenderer::MakeTarget(SDL_Texture*& tex, int& w, int& h, int wantW, int wantH) {
+    if (tex && w == wantW && h == wantH) return false;
+    if (tex) SDL_DestroyTexture(tex);
+    tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, wantW, wantH);
+    w = tex ? wantW : 0;
+    h = tex ? wantH : 0;
+    return true;
+}
+
+void SdlRenderer::UpdateLineLayers() {
+    lastLineVertices_ = 0;
+    SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+    bool switched = false;
+    for (const LineRenderer* key : layerOrder_) {
+        LineLayer& L = lineLayers_[key];
+        if (!L.pending) continue;
+        L.pending = false;
+        if (MakeTarget(L.tex, L.w, L.h, outW_, outH_)) L.clear = true;
+        if (!L.tex) continue;
+        if (L.clear) L.drawFrom = 0;
+        L.grewOnly = !L.clear;
+        L.added.clear();
+        Tessellate(L.added, L.drawn, L.drawFrom, L.width * 0.5f, L.rgb, L.dashed);
+        L.drawFrom = L.drawn.size();
+        SDL_SetRenderTarget(renderer_, L.tex);
+        switched = true;
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        if (L.clear) {
+            // Cleared to the line's colour at alpha 0, so the feathered edge keeps its colour.
+            SDL_SetTextureBlendMode(L.tex, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, L.rgb.r, L.rgb.g, L.rgb.b, 0);
+            SDL_RenderClear(renderer_);
+            L.clear = false;
+        }
+        if (!L.added.empty())
+            SDL_RenderGeometry(renderer_, white_, L.added.data(), static_cast<int>(L.added.size()), nullptr, 0);
+        lastLineVertices_ += L.added.size();
+    }
+    if (switched) SDL_SetRenderTarget(renderer_, prev);
+}
+
+void SdlRenderer::Play(const Cmd& c) {
+    switch (c.kind) {
+        case Cmd::Clear:
+            SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, 255);
+            SDL_RenderClear(renderer_);
+            break;
+        case Cmd::Clip: {
+            const SDL_Rect r{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y),
+                             static_cast<int>(std::lround(c.dst.w)), static_cast<int>(std::lround(c.dst.h))};
+            SDL_RenderSetClipRect(renderer_, &r);
+            break;
+        }
+        case Cmd::Copy:
+            if (c.tex) {
+                SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
+                SDL_SetTextureAlphaMod(c.tex, c.color.a);
+                // The plain copy: SDL's software renderer makes temporary surfaces for CopyEx.
+                if (c.flip == 0 && software_ && c.dst.w > kNearestAbove * static_cast<float>(c.src.w) &&
+                    c.dst.h > kNearestAbove * static_cast<float>(c.src.h)) {
+                    // Blown up (a check mark entering at several times its size): SDL's software
+                    // renderer filters a blended copy through two temporary surfaces as large
+                    // as the screen, but blends it nearest-texel in one pass. That large, the
+                    // picture is also faint and moving fast, so its texels hardly show.
+                    SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeNearest);
+                    SDL_RenderCopyF(renderer_, c.tex, &c.src, &c.dst);
+                    SDL_RenderFlush(renderer_);  // the mode is read when the copy is carried out
+                    SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeLinear);
+                } else if (c.flip == 0)
+                    SDL_RenderCopyF(renderer_, c.tex, &c.src, &c.dst);
+                else
+                    SDL_RenderCopyExF(renderer_, c.tex, &c.src, &c.dst, 0, nullptr,
+                                      static_cast<SDL_RendererFlip>(c.flip));
+            } else {
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+                SDL_RenderFillRectF(renderer_, &c.dst);
+            }
+            break;
+        case Cmd::Geometry:
+            if (c.vertexCount > 0) {
+                if (c.tex) {
+                    SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+                    SDL_SetTextureAlphaMod(c.tex, 255);
+                }
+                SDL_RenderGeometry(renderer_, c.tex, verts_.data() + c.firstVertex, static_cast<int>(c.vertexCount),
+                                   nullptr, 0);
+            }
+            break;
+        case Cmd::Layer:
+            if (c.firstVertex < layerOrder_.size()) {
+                SDL_Texture* tex = lineLayers_[layerOrder_[c.firstVertex]].tex;
+                if (!tex) break;
+                SDL_SetTextureAlphaMod(tex, c.color.a);
+                // Only the part the line covers, clamped to the texture.
+                SDL_Rect r{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                           static_cast<int>(c.dst.h)};
+                const SDL_Rect all{0, 0, outW_, outH_};
+                if (SDL_IntersectRect(&r, &all, &r)) SDL_RenderCopy(renderer_, tex, &r, &r);
+            }
+            break;
+    }
+}
+
+template <class F>
+void SdlRenderer::DrawIntoStill(F&& draw) {
+    SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, still_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    draw();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderTarget(renderer_, prev);
+}
+
+bool SdlRenderer::IsOpaqueGrowingLayer(const Cmd& c) {
+    if (c.kind != Cmd::Layer || c.color.a != 255 || c.firstVertex >= layerOrder_.size()) return false;
+    const LineLayer& L = lineLayers_[layerOrder_[c.firstVertex]];
+    return L.tex && L.grewOnly && !L.dashed;
+}
+
+// The still texture's last command was layer `c` as it stood before this frame's new segments.
+bool SdlRenderer::GrewOnTop(const Cmd& stillLast, size_t index) {
+    if (index >= cmds_.size() || stillLast.kind != Cmd::Layer) return false;
+    const Cmd& now = cmds_[index];
+    if (now.kind != Cmd::Layer || now.firstVertex != stillLast.firstVertex || !IsOpaqueGrowingLayer(now)) return false;
+    const LineLayer& L = lineLayers_[layerOrder_[now.firstVertex]];
+    return L.revision == now.revision && L.drawnRevision == stillLast.revision;
 }
 
 void SdlRenderer::Draw() {
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    for (const Cmd& c : cmds_) {
-        switch (c.kind) {
-            case Cmd::Clear:
-                SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, 255);
-                SDL_RenderClear(renderer_);
-                break;
-            case Cmd::Clip: {
-                const SDL_Rect r{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y),
-                                 static_cast<int>(std::lround(c.dst.w)), static_cast<int>(std::lround(c.dst.h))};
-                SDL_RenderSetClipRect(renderer_, &r);
-                break;
-            }
-            case Cmd::Copy:
-                if (c.tex) {
-                    SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
-                    SDL_SetTextureAlphaMod(c.tex, c.color.a);
-                    SDL_RenderCopyExF(renderer_, c.tex, &c.src, &c.dst, 0, nullptr,
-                                      static_cast<SDL_RendererFlip>(c.flip));
-                } else {
-                    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-                    SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
-                    SDL_RenderFillRectF(renderer_, &c.dst);
-                }
-                break;
-            case Cmd::Geometry:
-                if (c.vertexCount > 0) {
-                    if (c.tex) {
-                        SDL_SetTextureColorMod(c.tex, 255, 255, 255);
-                        SDL_SetTextureAlphaMod(c.tex, 255);
-                    }
-                    SDL_RenderGeometry(renderer_, c.tex, verts_.data() + c.firstVertex, static_cast<int>(c.vertexCount),
-                                       nullptr, 0);
-                }
-                break;
+    if (SDL_Texture* t = SDL_GetRenderTarget(renderer_))
+        SDL_QueryTexture(t, nullptr, nullptr, &outW_, &outH_);
+    else
+        SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    if (!white_) {
+        white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 2, 2);
+        const Uint32 px[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
+        if (white_) {
+            SDL_UpdateTexture(white_, nullptr, px, 8);
+            SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
         }
     }
+    UpdateLineLayers();
+
+    // The still prefix: the leading commands that the previous frame drew too.
+    size_t prefix = 0;
+    if (drawnValid_) {
+        const size_t n = std::min(cmds_.size(), drawnCmds_.size());
+        while (prefix < n && SameCmds(prefix + 1, drawnCmds_, drawnVerts_)) ++prefix;
+    }
+    size_t use = 0;
+    const bool stillFits = still_ && stillW_ == outW_ && stillH_ == outH_;
+    if (stillFits && stillCmds_.size() > 2) {
+        const size_t n = stillCmds_.size();
+        if (SameCmds(n, stillCmds_, stillVerts_)) {
+            use = n;
+        } else if (SameCmds(n - 1, stillCmds_, stillVerts_) && GrewOnTop(stillCmds_[n - 1], n - 1)) {
+            // The still part ends with an opaque stroke that only grew: its new segments are
+            // drawn into the still texture too, so the stroke costs nothing more per frame.
+            const LineLayer& L = lineLayers_[layerOrder_[cmds_[n - 1].firstVertex]];
+            DrawIntoStill([&] {
+                SDL_RenderGeometry(renderer_, white_, L.added.data(), static_cast<int>(L.added.size()), nullptr, 0);
+            });
+            stillCmds_[n - 1] = cmds_[n - 1];
+            use = n;
+        }
+        // A stroke just above the still part that keeps growing joins it.
+        if (use > 0 && use < cmds_.size() && IsOpaqueGrowingLayer(cmds_[use])) {
+            const Cmd layer = cmds_[use];
+            DrawIntoStill([&] { Play(layer); });
+            stillCmds_.push_back(layer);
+            ++use;
+        }
+    }
+    if (prefix > 2 && prefix < cmds_.size() && prefix > use) {
+        MakeTarget(still_, stillW_, stillH_, outW_, outH_);
+        if (still_) {
+            DrawIntoStill([&] {
+                for (size_t i = 0; i < prefix; ++i) Play(cmds_[i]);
+            });
+            SDL_SetTextureBlendMode(still_, SDL_BLENDMODE_NONE);
+            stillCmds_.assign(cmds_.begin(), cmds_.begin() + static_cast<std::ptrdiff_t>(prefix));
+            size_t vertsEnd = 0;
+            for (const Cmd& c : stillCmds_)
+                if (c.kind == Cmd::Geometry) vertsEnd = c.firstVertex + c.vertexCount;
+            stillVerts_.assign(verts_.begin(), verts_.begin() + static_cast<std::ptrdiff_t>(vertsEnd));
+            use = prefix;
+        }
+    }
+    lastStillCommands_ = use;
+
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    size_t start = 0;
+    if (use > 0) {
+        SDL_RenderCopy(renderer_, still_, nullptr, nullptr);
+        // The clip in force where the still part ends.
+        for (size_t i = use; i-- > 0;)
+            if (cmds_[i].kind == Cmd::Clip) {
+                Play(cmds_[i]);
+                break;
+            }
+        start = use;
+    }
+    for (size_t i = start; i < cmds_.size(); ++i) Play(cmds_[i]);
     SDL_RenderSetClipRect(renderer_, nullptr);
     drawnCmds_ = cmds_;
     drawnVerts_ = verts_;
@@ -577,6 +897,7 @@ bool SdlRenderer::Capture(Texture& out, int width, int height) {
     SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, target);
     Viewport one = Viewport::Fit(w, h, keep.designWidth, keep.designHeight);
+    drawnValid_ = false;  // drawn whole into the shot
     BuildFrame(one);
     Draw();
     out.width = w;

@@ -5,6 +5,17 @@
 // played to the renderer (Draw). A frame whose list equals the previous one needs no drawing,
 // so an idle screen costs almost nothing (FrameChanged).
 //
+// What a frame costs follows what moved, not what is shown:
+// - Lines are drawn into a layer texture of their own, in their colour at full opacity, and
+//   the layer is laid over the frame with the line's alpha (so overlapping dashes or strokes
+//   never show darker). A line that only gained points since the last frame draws just its new
+//   segments into the layer; a stroke's frame costs the same at 300 points as at 3,000.
+// - The leading commands that equal the previous frame's (background, pictures, the panel
+//   under a moving hand) are composed once into a still texture and copied as one opaque
+//   picture until one of them changes.
+// - Line geometry is textured with a white texel: SDL's software renderer would otherwise
+//   allocate a temporary surface for every blended untextured triangle.
+//
 // Order: the camera's background over the whole output (the letterbox bars too), then, clipped
 // to the design area, the world (sprites, lines and particles by sortingOrder, ties in
 // enabling order, world -> screen through Camera::Main), then every Canvas by sortingOrder
@@ -29,6 +40,12 @@
 #include "platform/core/Math.h"
 
 namespace platform {
+
+class Renderer;
+class ParticleSystem;
+class Canvas;
+class LineRenderer;
+class EventSystem;
 
 // Where the design canvas lies in the output: design pixel (x, y), origin bottom left, lands
 // at output pixel (offsetX + x * scale, offsetY + (designHeight - y) * scale).
@@ -69,22 +86,49 @@ public:
 
     // Frees textures whose Texture nobody holds, and texts unused for a while.
     void Sweep();
+    // Forgets what was drawn: the next Draw draws everything from nothing (layers, still part).
+    void Invalidate();
 
     // For tests and benchmarks.
     size_t CommandCount() const { return cmds_.size(); }
     size_t CachedTextureCount() const { return textures_.size(); }
     size_t CachedTextCount() const { return texts_.size(); }
+    size_t LineLayerCount() const { return lineLayers_.size(); }
+    // Vertices written into line layers by the last Draw (new segments only).
+    size_t LastLineVertices() const { return lastLineVertices_; }
+    // Commands the last Draw took from the still texture instead of playing them.
+    size_t LastStillCommands() const { return lastStillCommands_; }
 
 private:
     struct Cmd {
-        enum Kind : uint8_t { Clear, Clip, Copy, Geometry } kind;
+        enum Kind : uint8_t { Clear, Clip, Copy, Geometry, Layer } kind;
         SDL_Texture* tex;
         SDL_Rect src;
         SDL_FRect dst;
-        float angle;
+        uint32_t revision;  // Layer: the layer's content, so a changed layer breaks the still prefix
         SDL_Color color;
         uint8_t flip;
         uint32_t firstVertex, vertexCount;
+    };
+    // A line's own texture. `drawn` holds the output points whose segments it shows.
+    struct LineLayer {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        std::vector<Vec3> source;       // the line's positions the layer was drawn from
+        std::vector<SDL_FPoint> drawn;  // those positions in output pixels, repeats dropped
+        SDL_FPoint mapping[3] = {};     // where world (0,0), (1,0), (0,1) land: a moved camera redraws
+        float width = 0;
+        SDL_Color rgb{0, 0, 0, 0};
+        bool dashed = false;
+        bool clear = true;                               // Draw clears the texture first
+        bool pending = false;                            // built but not yet drawn
+        size_t drawFrom = 0;                             // Draw adds segments from drawn[drawFrom - 1] on
+        float minX = 0, minY = 0, maxX = -1, maxY = -1;  // what the texture holds
+        uint32_t revision = 0;                           // changes with every change of what it holds
+        uint32_t drawnRevision = 0;                      // the revision before the last Draw's update
+        bool grewOnly = false;                           // the last Draw only added segments
+        std::vector<SDL_Vertex> added;                   // the triangles the last Draw added
+        int64_t lastUsed = 0;
     };
     struct TexEntry {
         std::weak_ptr<Texture> ref;
@@ -103,16 +147,31 @@ private:
 
     void BuildWorld();
     void BuildCanvases();
-    void BuildWidgetTree(GameObject& go, float sink, float darken);
+    void FindCanvases(GameObject& go);
+    void BuildWidgetTree(GameObject& go, float sink, float darken, float alpha);
 
     // Emits a textured (tex may be null: solid) quad given its corners in output pixels:
     // bottom left, top left, top right, bottom right; uv over the same corners.
     void Quad(SDL_Texture* tex, const SDL_FPoint c[4], const SDL_FPoint uv[4], SDL_Color col);
-    void Triangle(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, SDL_Color ca, SDL_Color cb, SDL_Color cc);
-    void Polyline(const std::vector<SDL_FPoint>& pts, float width, SDL_Color col, bool dashed);
-    void Segment(SDL_FPoint a, SDL_FPoint b, float half, SDL_Color col);
-    void Disc(SDL_FPoint c, float r, SDL_Color col, float fromAngle, float sweep);
+    void ClipCopy(Cmd& cmd) const;
+    uint32_t SerialOf(SDL_Texture* tex) const;
+    void Forget(SDL_Texture* tex);  // destroys an uploaded texture
+    void Segment(std::vector<SDL_Vertex>& out, SDL_FPoint a, SDL_FPoint b, float half, SDL_Color col) const;
+    void Disc(std::vector<SDL_Vertex>& out, SDL_FPoint c, float r, SDL_Color col) const;
     void BeginGeometry(SDL_Texture* tex);
+    void BuildLine(const LineRenderer& lr, float ppu);
+    // Draws what each line layer still lacks into its texture.
+    void UpdateLineLayers();
+    // Appends the triangles of points [from - 1, end) of `p` (from 0: the whole run).
+    void Tessellate(std::vector<SDL_Vertex>& out, const std::vector<SDL_FPoint>& p, size_t from, float half,
+                    SDL_Color col, bool dashed) const;
+    void Play(const Cmd& c);
+    bool SameCmds(size_t count, const std::vector<Cmd>& other, const std::vector<SDL_Vertex>& otherVerts) const;
+    bool MakeTarget(SDL_Texture*& tex, int& w, int& h, int wantW, int wantH);
+    template <class F>
+    void DrawIntoStill(F&& draw);
+    bool IsOpaqueGrowingLayer(const Cmd& c);
+    bool GrewOnTop(const Cmd& stillLast, size_t index);
 
     Engine& engine_;
     SDL_Renderer* renderer_;
@@ -128,6 +187,32 @@ private:
     std::vector<Cmd> cmds_, drawnCmds_;
     std::vector<SDL_Vertex> verts_, drawnVerts_;
     bool drawnValid_ = false;
+
+    SDL_Texture* white_ = nullptr;  // 2 x 2 white texels for line geometry
+    std::map<const LineRenderer*, LineLayer> lineLayers_;
+    bool software_ = false;    // SDL's software renderer (its costs differ, see Play)
+    std::vector<Vec3> world_;  // scratch: a line's positions in world space
+    size_t lastLineVertices_ = 0;
+    std::vector<const LineRenderer*> layerOrder_;  // this frame's layers, by Layer command index
+    uint32_t layerSerial_ = 0;
+    std::map<SDL_Texture*, uint32_t> serials_;  // upload serial of each live texture
+    uint32_t nextSerial_ = 0;
+    int outW_ = 0, outH_ = 0;  // the render target's size in Draw
+    EventSystem* events_ = nullptr;
+
+    // The still texture: the first stillCmds_.size() commands of a frame, composed.
+    SDL_Texture* still_ = nullptr;
+    int stillW_ = 0, stillH_ = 0;
+    std::vector<Cmd> stillCmds_;
+    std::vector<SDL_Vertex> stillVerts_;
+    size_t lastStillCommands_ = 0;
+    struct Item {
+        int order;
+        Renderer* r;
+        ParticleSystem* p;
+    };
+    std::vector<Item> items_;        // scratch: this frame's world items
+    std::vector<Canvas*> canvases_;  // scratch: this frame's canvases
 };
 
 // SDL colour from an engine colour (channels clamped to 0..1).

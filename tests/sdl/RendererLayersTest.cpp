@@ -1,0 +1,162 @@
+// The renderer draws only what changed (a growing stroke's new segments, everything after the
+// still part of the frame), and what it shows equals a fresh drawing of the same frame. Lines
+// are one layer: a line crossing itself is not darker where it overlaps.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/backends/sdl/SdlRenderer.h"
+#include "platform/render/Render.h"
+#include "tests/ui/UiScene.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int W = 720, H = 1280;
+
+struct Surface {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    ~Surface() {
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(s);
+    }
+    Uint32 At(int x, int y) const { return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x]; }
+};
+
+int Channel(Uint32 px, int shift) { return static_cast<int>((px >> shift) & 0xff); }
+
+int MaxDiff(Uint32 a, Uint32 b) {
+    int d = 0;
+    for (int sh : {0, 8, 16}) d = std::max(d, std::abs(Channel(a, sh) - Channel(b, sh)));
+    return d;
+}
+
+// A camera, a picture, a stroke, a faint dashed hint and a moving interface box.
+struct LayerScene : UiScene {
+    LineRenderer* stroke = nullptr;
+    LineRenderer* hint = nullptr;
+    RectTransform* hand = nullptr;
+    LayerScene() {
+        RegisterRenderComponents(engine());
+        engine().CreateObject("Camera")->AddComponent<Camera>();
+        auto* pic = engine().CreateObject("Picture")->AddComponent<SpriteRenderer>();
+        auto tex = std::make_shared<Texture>();
+        tex->width = tex->height = 64;
+        tex->rgba.resize(64 * 64 * 4);
+        for (int i = 0; i < 64 * 64; ++i) {
+            const bool dark = ((i % 64) / 8 + (i / 64) / 8) % 2 == 0;
+            const uint8_t v = dark ? 60 : 220;
+            tex->rgba[static_cast<size_t>(i) * 4 + 0] = v;
+            tex->rgba[static_cast<size_t>(i) * 4 + 1] = 200;
+            tex->rgba[static_cast<size_t>(i) * 4 + 2] = 255 - v;
+            tex->rgba[static_cast<size_t>(i) * 4 + 3] = 255;
+        }
+        pic->sprite = tex;
+        pic->size = {6, 6};
+        hint = engine().CreateObject("Hint")->AddComponent<LineRenderer>();
+        hint->dashed = true;
+        hint->color = {0.6f, 0.36f, 0.9f, 0.7f};
+        hint->sortingOrder = 1;
+        hint->SetPositions({{-2, -2, 0}, {2, 2, 0}, {2, -2, 0}, {-2, 2, 0}});
+        stroke = engine().CreateObject("Stroke")->AddComponent<LineRenderer>();
+        stroke->color = {0.23f, 0.53f, 1, 1};
+        stroke->sortingOrder = 2;
+        hand = Box("Hand", {360, 640}, {80, 80});
+        hand->gameObject().AddComponent<Image>()->color = {1, 0.4f, 0.4f, 0.9f};
+        ImageBox("TopBar", {360, 1220}, {720, 100});
+    }
+};
+
+Vec3 Wiggle(int i) {
+    const float t = static_cast<float>(i) * 0.02f;
+    return {-3 + t * 0.5f, 2.5f * std::sin(t * 1.7f), 0};
+}
+
+}  // namespace
+
+TEST(RendererLayers, FramesDrawnBitByBitEqualAFreshDrawing) {
+    LayerScene sc;
+    Surface a, b;
+    SdlRenderer ra(sc.engine(), a.r, "");
+    const Viewport vp = Viewport::Fit(W, H);
+    std::vector<Vec3> pts;
+    size_t stillSeen = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        for (int k = 0; k < 5; ++k) pts.push_back(Wiggle(static_cast<int>(pts.size())));
+        if (frame == 40) pts[10].y += 0.5f;  // an earlier point moves: the layer starts over
+        sc.stroke->SetPositions(pts);
+        sc.hand->anchoredPosition = {360 + 3.f * static_cast<float>(frame), 640};
+        sc.d.Step();
+        ra.BuildFrame(vp);
+        ASSERT_TRUE(ra.FrameChanged());
+        ra.Draw();
+        stillSeen = std::max(stillSeen, ra.LastStillCommands());
+    }
+    EXPECT_GT(stillSeen, 2u) << "the picture under the moving parts was never kept as a still texture";
+    SdlRenderer rb(sc.engine(), b.r, "");
+    rb.BuildFrame(vp);
+    rb.Draw();
+    int differ = 0, worst = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int d = MaxDiff(a.At(x, y), b.At(x, y));
+            worst = std::max(worst, d);
+            if (d > 48) ++differ;
+        }
+    // Caps drawn at every frame's end of the stroke leave its feathered edge a shade firmer in
+    // places; nothing else may differ.
+    EXPECT_LT(differ, 200) << "worst channel difference " << worst;
+    // The same frame again is not drawn at all.
+    sc.d.Step();
+    ra.BuildFrame(vp);
+    EXPECT_FALSE(ra.FrameChanged());
+}
+
+TEST(RendererLayers, AStrokeFrameDrawsOnlyItsNewPointsWhateverItsLength) {
+    size_t vertices[2] = {0, 0};
+    int i = 0;
+    for (int n : {300, 3000}) {
+        LayerScene sc;
+        Surface s;
+        SdlRenderer r(sc.engine(), s.r, "");
+        const Viewport vp = Viewport::Fit(W, H);
+        std::vector<Vec3> pts;
+        for (int k = 0; k < n; ++k) pts.push_back({-3 + 6.f * static_cast<float>(k) / static_cast<float>(n), 0, 0});
+        sc.stroke->SetPositions(pts);
+        r.BuildFrame(vp);
+        r.Draw();
+        EXPECT_GT(r.LastLineVertices(), static_cast<size_t>(n));  // drawn whole the first time
+        sc.stroke->SetPositionCount(n + 1);
+        sc.stroke->SetPosition(n, {3.2f, 0.1f, 0});
+        r.BuildFrame(vp);
+        r.Draw();
+        vertices[i++] = r.LastLineVertices();
+    }
+    EXPECT_GT(vertices[0], 0u);
+    EXPECT_EQ(vertices[0], vertices[1]);
+}
+
+TEST(RendererLayers, AFaintLineIsNotDarkerWhereItCrossesItself) {
+    LayerScene sc;
+    sc.hint->SetPositionCount(0);
+    Surface s;
+    SdlRenderer r(sc.engine(), s.r, "");
+    const Viewport vp = Viewport::Fit(W, H);
+    sc.stroke->color = {0, 0, 0, 0.5f};
+    sc.stroke->width = 0.3f;
+    // Over to the right, back over itself, then down: the top is covered twice, the left side once.
+    sc.stroke->SetPositions({{-3.3f, 5, 0}, {3, 5, 0}, {-3.3f, 5, 0}, {-3.3f, -5, 0}});
+    r.BuildFrame(vp);
+    r.Draw();
+    const int y = static_cast<int>(640 - 5 * 100);  // world y 5 at 100 pixels per unit
+    const Uint32 twice = s.At(360, y), once = s.At(30, 640 + 100);
+    const Uint32 bg = s.At(360, y + 40);
+    EXPECT_LE(MaxDiff(twice, once), 2);
+    for (int sh : {0, 8, 16}) EXPECT_NEAR(Channel(twice, sh), Channel(bg, sh) / 2, 3);
+}
