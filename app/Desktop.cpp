@@ -95,6 +95,7 @@ int RunDesktop(Engine& e, const DesktopOptions& o) {
     }
     double last = front.Now();
     bool presented = true;
+    bool firstShown = false;
     while (front.PumpEvents()) {
         if (runner) {
             runner->BeforeFrame();
@@ -107,6 +108,10 @@ int RunDesktop(Engine& e, const DesktopOptions& o) {
         e.Step(dt);
         trimmer.AfterFrame(e.Service<platform::Assets>());
         presented = front.RenderFrame();
+        if (presented && !firstShown) {
+            firstShown = true;
+            e.log().Info("first frame shown");  // launch timing (bench/sdl/launch.py) waits for it
+        }
         if (!runner) front.Pace(presented);  // a script runs as fast as it can
     }
     if (runner) {

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "app/Scenes.h"
+#include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelSequence.h"
 #include "gameplay/PlayerController.h"
