@@ -351,6 +351,17 @@ TEST_F(DesktopNotificationsTest, ClearingClosesRecordedOnesAndOffMeansOff) {
     EXPECT_EQ(screen.closed, s.shown);
     EXPECT_EQ(screen.closes, 1);
     EXPECT_FALSE(File().contains("shown"));
+    // A reminder that `lastline --notify` shows meanwhile keeps its record through this run's
+    // next write.
+    auto disk = DesktopNotifications::ReadSchedule(dir / "notifications.json", nullptr, nullptr);
+    ASSERT_TRUE(disk);
+    disk->shown = {{9, "guid", ":1.4"}};
+    ASSERT_TRUE(WriteFileAtomically(dir / "notifications.json", DesktopNotifications::ToJson(*disk)));
+    b.SendNotification(5, 60, "t", "m", {});
+    driver->Step();
+    ASSERT_TRUE(File().contains("shown"));
+    EXPECT_EQ(File()["shown"].size(), 1u);
+    EXPECT_EQ(File()["shown"][0]["id"], 9);
 
     s = {};
     s.enabled = false;

@@ -316,6 +316,15 @@ void DesktopNotifications::EnsureLoaded() {
 void DesktopNotifications::Write() {
     dirty_ = false;
     if (path_.empty()) return;
+    // `lastline --notify` may have recorded what it showed since this run read the file; those
+    // records stay, so the next launch can close them (unless this run closed them already).
+    if (auto disk = ReadSchedule(path_, nullptr, nullptr)) {
+        auto known = [](const std::vector<ShownNotification>& list, const ShownNotification& n) {
+            return std::find(list.begin(), list.end(), n) != list.end();
+        };
+        for (const auto& n : disk->shown)
+            if (!known(schedule_.shown, n) && !known(closedRecords_, n)) schedule_.shown.push_back(n);
+    }
     std::string error;
     if (!WriteFileAtomically(path_, ToJson(schedule_), &error)) {
         engine_.log().Error("notifications: " + error + "; the schedule on disk is the previous one");
@@ -368,6 +377,7 @@ void DesktopNotifications::ClearShowedNotifications() {
     presenter_->CloseShown();
     if (!schedule_.shown.empty()) {
         presenter_->CloseRecorded(schedule_.shown);
+        closedRecords_.insert(closedRecords_.end(), schedule_.shown.begin(), schedule_.shown.end());
         schedule_.shown.clear();
         Save();
     }

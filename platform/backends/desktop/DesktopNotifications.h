@@ -133,7 +133,8 @@ private:
     std::unique_ptr<Syncer> syncer_;
     Schedule schedule_;
     std::vector<Pending>& pending_ = schedule_.pending;
-    bool timers_ = false;  // the user's service manager shows the reminders
+    std::vector<ShownNotification> closedRecords_;  // closed by this run's clearing
+    bool timers_ = false;                           // the user's service manager shows the reminders
     bool noticeLogged_ = false;
     bool loaded_ = false;
     bool dirty_ = false;     // changed since the file was last written
