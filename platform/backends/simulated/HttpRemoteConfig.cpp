@@ -41,6 +41,16 @@ HttpRemoteConfig::HttpRemoteConfig(Engine& engine, RemoteDocumentSource source)
     }
 }
 
+HttpRemoteConfig::~HttpRemoteConfig() {
+    if (request_)
+        if (auto* web = engine_.FindService<WebClient>()) web->Cancel(request_);
+}
+
+HttpRemoteSettings::~HttpRemoteSettings() {
+    if (request_)
+        if (auto* web = engine_.FindService<WebClient>()) web->Cancel(request_);
+}
+
 void HttpRemoteConfig::OnPoll() {
     if (later_.empty()) return;
     auto due = std::move(later_);
@@ -74,7 +84,8 @@ void HttpRemoteConfig::Fetch(double cacheExpirySeconds, std::function<void()> do
     r.url = source_.url;
     r.timeoutSeconds = source_.timeoutSeconds;
     r.maxBodyBytes = source_.maxBytes;
-    engine_.Service<WebClient>().Send(std::move(r), [this, done = std::move(done)](const WebResponse& resp) {
+    request_ = engine_.Service<WebClient>().Send(std::move(r), [this, done = std::move(done)](const WebResponse& resp) {
+        request_ = 0;
         std::string error;
         std::optional<std::map<std::string, std::string>> values;
         if (!resp.Ok())
@@ -121,7 +132,8 @@ void HttpRemoteSettings::ForceUpdate() {
     r.url = source_.url;
     r.timeoutSeconds = source_.timeoutSeconds;
     r.maxBodyBytes = source_.maxBytes;
-    engine_.Service<WebClient>().Send(std::move(r), [this](const WebResponse& resp) {
+    request_ = engine_.Service<WebClient>().Send(std::move(r), [this](const WebResponse& resp) {
+        request_ = 0;
         std::string error = resp.Ok() ? "" : "no answer";
         std::optional<std::map<std::string, std::string>> values;
         if (resp.Ok()) values = ParseRemoteValues(resp.body, source_.maxBytes, &error);

@@ -8,6 +8,7 @@
 //
 // `HttpRemoteSettings` is the engine's remote settings over the same kind of document from a
 // URL of its own; each refresh ends with its `completed` event.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ std::optional<std::map<std::string, std::string>> ParseRemoteValues(const std::s
 class HttpRemoteConfig : public RemoteConfig {
 public:
     HttpRemoteConfig(Engine& engine, RemoteDocumentSource source);
+    ~HttpRemoteConfig() override;
     bool dependenciesAvailable = true;  // a test can make the service unavailable
 
     void CheckDependencies(std::function<void(bool)> done) override;
@@ -52,11 +54,13 @@ private:
     bool hasFetched_ = false;
     double lastFetchRealtime_ = -1;
     std::vector<std::function<void()>> later_;
+    uint64_t request_ = 0;  // the fetch in flight, cancelled if this goes first
 };
 
 class HttpRemoteSettings : public RemoteSettings {
 public:
     HttpRemoteSettings(Engine& engine, RemoteDocumentSource source);
+    ~HttpRemoteSettings() override;
     void ForceUpdate() override;
     std::string GetString(const std::string& key, const std::string& def) const override;
     void OnPoll() override;
@@ -66,6 +70,7 @@ private:
     RemoteDocumentSource source_;
     std::map<std::string, std::string> values_;
     bool pendingNoServer_ = false;
+    uint64_t request_ = 0;
 };
 
 }  // namespace platform
