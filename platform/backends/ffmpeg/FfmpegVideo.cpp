@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -59,6 +60,7 @@ public:
     explicit Decoder(StreamState& s) : s_(s) {}
     ~Decoder() {
         sws_freeContext(sws_);
+        av_frame_free(&scaled_);
         av_frame_free(&frame_);
         av_packet_free(&packet_);
         avcodec_free_context(&ctx_);
@@ -193,10 +195,24 @@ private:
         sws_ = sws_getCachedContext(sws_, fw, fh, static_cast<AVPixelFormat>(frame_->format), dw, dh, AV_PIX_FMT_RGBA,
                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!sws_) return false;
+        // swscale may write past the end of a row for its vector loops, so it scales into a
+        // padded frame of its own and the rows are copied into place.
+        if (!scaled_ || scaled_->width != dw || scaled_->height != dh) {
+            av_frame_free(&scaled_);
+            scaled_ = av_frame_alloc();
+            if (!scaled_) return false;
+            scaled_->format = AV_PIX_FMT_RGBA;
+            scaled_->width = dw;
+            scaled_->height = dh;
+            if (av_frame_get_buffer(scaled_, 64) < 0) return false;
+        }
+        if (sws_scale(sws_, frame_->data, frame_->linesize, 0, fh, scaled_->data, scaled_->linesize) != dh)
+            return false;
         const int ox = (outW_ - dw) / 2, oy = (outH_ - dh) / 2;
-        uint8_t* dst[4] = {buf.data() + (static_cast<size_t>(oy) * outW_ + ox) * 4, nullptr, nullptr, nullptr};
-        int stride[4] = {outW_ * 4, 0, 0, 0};
-        return sws_scale(sws_, frame_->data, frame_->linesize, 0, fh, dst, stride) == dh;
+        for (int y = 0; y < dh; ++y)
+            std::memcpy(buf.data() + ((static_cast<size_t>(oy) + y) * outW_ + ox) * 4,
+                        scaled_->data[0] + static_cast<size_t>(y) * scaled_->linesize[0], static_cast<size_t>(dw) * 4);
+        return true;
     }
 
     // Waits for room (or a stop) and hands the frame over; false when stopped.
@@ -219,6 +235,7 @@ private:
     AVFormatContext* fmt_ = nullptr;
     AVCodecContext* ctx_ = nullptr;
     AVFrame* frame_ = nullptr;
+    AVFrame* scaled_ = nullptr;
     AVPacket* packet_ = nullptr;
     SwsContext* sws_ = nullptr;
     int index_ = -1;
