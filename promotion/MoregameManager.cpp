@@ -466,6 +466,11 @@ void MoregameManager::OpenStore(const MoregameInforRef& game) {
         engine().log().Error("promotion: store page not opened: '" + package.substr(0, 80) + "' is not a package name");
         return;
     }
+    // A game installed since the catalogue was read starts instead of showing its page.
+    if (const auto entry = MyExtension::DesktopEntryOf(package); !entry.empty()) {
+        if (MyExtension::LaunchDesktopEntry(entry)) return;
+        engine().log().Warning("promotion: could not start the installed game " + package + "; opening its page");
+    }
     const std::string url = APP_LINK + MyExtension::PercentEncode(package);
     if (!IsWebAddress(url)) {
         engine().log().Error("promotion: store address is not http or https: " + url.substr(0, 120));

@@ -1,5 +1,8 @@
 #include "promotion/MyExtension.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <cwctype>
 #include <locale>
@@ -71,6 +74,19 @@ bool MyExtension::IsAppInstalled(const std::string& bundleID, platform::Log* log
         return false;
     }
     return !DesktopEntryOf(bundleID).empty();
+}
+
+bool MyExtension::LaunchDesktopEntry(const std::filesystem::path& entry) {
+    if (entry.empty()) return false;
+    std::string program = "gio", verb = "launch", file = entry.string();
+    char* argv[] = {program.data(), verb.data(), file.data(), nullptr};
+    extern char** environ;
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "gio", nullptr, nullptr, argv, environ) != 0) return false;
+    // gio hands the game to the desktop and ends at once; reap it so no zombie stays.
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string MyExtension::ToUpper(const std::string& text) {

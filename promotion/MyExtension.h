@@ -21,6 +21,9 @@ struct MyExtension {
     static bool IsAppInstalled(const std::string& bundleID, platform::Log* log = nullptr);
     // The desktop entry of an installed game, or an empty path.
     static std::filesystem::path DesktopEntryOf(const std::string& bundleID);
+    // Starts the game of a desktop entry with "gio launch" (found on PATH, run without a
+    // shell, not waited for). False when it could not be started.
+    static bool LaunchDesktopEntry(const std::filesystem::path& entry);
 
     // Fisher-Yates, in place, from a generator seeded with the millisecond tick count.
     template <class T>

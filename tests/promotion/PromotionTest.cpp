@@ -180,6 +180,20 @@ TEST_F(Promotion, TapsCountReportAndOpenTheStorePage) {
     EXPECT_EQ(manager->smallClick, 2);
     EXPECT_EQ(device.openedUrls.size(), 1u);  // a name that is no package name opens nothing
     EXPECT_EQ(manager->fullClick, 0);
+    // A game installed meanwhile starts through its desktop entry instead.
+    const auto bin = data / "bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "gio") << "#!/bin/sh\necho \"$1 $2\" > " << (data / "launched").string() << "\n";
+    std::filesystem::permissions(bin / "gio", std::filesystem::perms::owner_all);
+    std::ofstream(data / "apps/applications/com.t.a.desktop") << "[Desktop Entry]\n";
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    tile->Infor = manager->MoregameInfors.Moregames[0];
+    tile->OnClick();
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(device.openedUrls.size(), 1u);
+    EXPECT_EQ(media_fixtures::ReadFile(data / "launched"),
+              "launch " + (data / "apps/applications/com.t.a.desktop").string() + "\n");
 }
 
 TEST_F(Promotion, ClipsAreDownloadedOnceCheckedAndPlayedInTilesAndThePanel) {
