@@ -5,20 +5,20 @@
 
 namespace promotion {
 
-// The ads manager's analytics and leave flag arrive with the ads room; until then a show or a
-// click is only written to the log of the engine that owns the ads manager.
 void ReportShow(const std::string& location, const std::string& adsType, const std::string& network) {
-    if (!API::Ins) return;
-    API::Ins->engine().log().Info("show_" + network + "_" + adsType + "_ads_at_" + location);
+    if (API::Ins) API::Ins->OnAdShowLogEvent(location, adsType, network);
 }
 
 void ReportClick(const std::string& adsType, const std::string& network, int count) {
-    if (!API::Ins) return;
-    API::Ins->engine().log().Info("click_" + network + "_" + adsType + "_ads_click_time_" + std::to_string(count));
+    if (API::Ins) API::Ins->OnAdClickLogEvent(adsType, network, count);
 }
 
-void SetLeaveApp() {}
+void SetLeaveApp() {
+    if (API::Ins) API::Ins->IsAdsLeaveApp = true;
+}
 
-bool IsPortrait(platform::Engine& engine) { return engine.screenWidth < engine.screenHeight; }
+bool IsPortrait(platform::Engine& engine) {
+    return API::Ins ? API::Ins->IsPortrail() : engine.screenWidth < engine.screenHeight;
+}
 
 }  // namespace promotion

@@ -10,6 +10,8 @@
 #include <set>
 
 #include "PromotionFixture.h"
+#include "ads/API.h"
+#include "platform/services/Analytics.h"
 #include "platform/services/Device.h"
 #include "promotion/MyExtension.h"
 
@@ -194,6 +196,35 @@ TEST_F(Promotion, TapsCountReportAndOpenTheStorePage) {
     EXPECT_EQ(device.openedUrls.size(), 1u);
     EXPECT_EQ(media_fixtures::ReadFile(data / "launched"),
               "launch " + (data / "apps/applications/com.t.a.desktop").string() + "\n");
+}
+
+struct NamesOnly : AnalyticsService {
+    std::vector<std::string>& names;
+    explicit NamesOnly(std::vector<std::string>& n) : names(n) {}
+    void LogEvent(const std::string& name) override { names.push_back(name); }
+    void LogEvent(const std::string& name, const std::string&, double) override { names.push_back(name); }
+};
+
+TEST_F(Promotion, ShowsAndTapsAreReportedThroughTheAdsManager) {
+    std::vector<std::string> events;
+    d.engine().SetService<AnalyticsService>(std::make_unique<NamesOnly>(events));
+    GameObject* adsObj = d.engine().CreateObject("API");
+    adsObj->SetActive(false);  // its calls are all this needs; it never starts
+    API::Ins = adsObj->AddComponent<API>();
+    Build();
+    ServeSheet({Row("a", "com.t.a", 5, 5), Row("b", "com.t.b", 5, 5)});
+    MoregameItemUi* tile = AddTile();
+    Start();
+    ASSERT_TRUE(Until([&] { return tile->IconView->Enabled(); }));
+    tile->OnClick();
+    EXPECT_TRUE(API::Ins->IsAdsLeaveApp);
+    ASSERT_TRUE(manager->ShowMoreGameFull("Menu"));
+    verFull->OnClick();
+    tile->OnClick();
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "click_More Game_Banner_ads_click_time_1", "show_MoreGame_Interstitial_ads_at_Menu",
+                          "click_More Game_Interstitial_ads_click_time_1", "click_More Game_Banner_ads_click_time_2"}));
+    API::Ins = nullptr;
 }
 
 TEST_F(Promotion, ClipsAreDownloadedOnceCheckedAndPlayedInTilesAndThePanel) {
