@@ -103,7 +103,8 @@ MoregameFull* Panel(Nodes& n, GameObject* canvas, const std::string& name, bool 
     n.AddText(n.Node("Title", root, {.anchor = {0.5f, 1}, .pos = {0, -90}, .size = {600, 80}}),
               Str(texts, "moreGamesTitle", "MORE GAMES"), 52);
     const Vec2 picture = portrait ? Vec2{540, 810} : Vec2{640, 360};
-    const Vec2 centre = portrait ? Vec2{0, 40} : Vec2{0, 60};
+    // Everything stays above the bottom 100 px, where a banner may show.
+    const Vec2 centre = portrait ? Vec2{0, 90} : Vec2{0, 90};
     GameObject* black = n.Node("Backdrop", root, {.pos = centre, .size = {picture.x + 24, picture.y + 24}});
     n.AddImage(black, "", "ink")->raycastTarget = false;
     full->imgBlack = black;
