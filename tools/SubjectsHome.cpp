@@ -297,6 +297,8 @@ LEVEL_SUBJECT(drum) {
 
 // 0 post
 LEVEL_SUBJECT(mailbox) {
+    // The grass shows where the post stands, so its length is plain.
+    p.Line({{-220, -400}, {220, -400}}, 12, col::leaf);
     p.TubePart({{0, -40}, {0, -400}}, 34, col::brown);
     p.Fill(Join({{-170, -40}, {170, -40}, {170, 120}}, Arc({0, 120}, 170, 0, 180)), col::blue);
     p.BeginPart();
