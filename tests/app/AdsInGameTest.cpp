@@ -47,9 +47,10 @@ TEST_F(AdsInGame, AfterLoadAdvertThenAWatchedVideoPaysForTheHint) {
     f.d.StepUntil([] { return API::Ins->IsRewardVideoAvailable(); }, 100);
     f.TapUi("GamePlayPanel/HintButton");
     f.d.Step(2);
-    ASSERT_NE(screen->Current(), nullptr);  // closing it early pays nothing
-    screen->Current()->Close();
+    ASSERT_NE(screen->Current(), nullptr);  // closing it early (a tap on Skip) pays nothing
+    f.d.Tap(640, 1200);
     f.d.Step(4);
+    ASSERT_EQ(screen->Current(), nullptr);
     EXPECT_FALSE(GameManager::Ins->IsUseHint);
 
     f.d.StepUntil([] { return API::Ins->IsRewardVideoAvailable(); }, 100);
