@@ -12,12 +12,10 @@
 
 using namespace platform;
 
-namespace {
-
 // The hint line is a handful of points along the part; a Catmull-Rom pass through them gives
 // the round line the picture has, so the ink that grows lies on the part's own outline.
-std::vector<Vec3> Smooth(const std::vector<Vec3>& p, int steps) {
-    if (p.size() < 3) return p;
+std::vector<Vec3> WinMoment::SmoothPath(const std::vector<Vec3>& p, int steps) {
+    if (p.size() < 3 || steps < 1) return p;
     std::vector<Vec3> out;
     out.reserve((p.size() - 1) * static_cast<size_t>(steps) + 1);
     const size_t n = p.size();
@@ -33,8 +31,6 @@ std::vector<Vec3> Smooth(const std::vector<Vec3>& p, int steps) {
     out.push_back(p.back());
     return out;
 }
-
-}  // namespace
 
 void WinMoment::LoadSettings(const SettingsReader& s) {
     s.ComponentRef("drawLine", drawLine);
@@ -59,7 +55,7 @@ void WinMoment::Play(LevelController& level, bool isLastLevel) {
     GameObject& root = level.gameObject();
     GameObject* hint = level.hintParent.Get();
     auto* hintLine = hint && hint->ChildCount() > 0 ? hint->Child(0)->GetComponent<LineRenderer>() : nullptr;
-    if (hintLine && hintLine->PositionCount() >= 2) path_ = Smooth(hintLine->WorldPositions(), 6);
+    if (hintLine && hintLine->PositionCount() >= 2) path_ = SmoothPath(hintLine->WorldPositions(), 6);
     along_.push_back(0);
     for (size_t i = 1; i < path_.size(); ++i) along_.push_back(along_.back() + Distance(path_[i - 1], path_[i]));
 

@@ -50,6 +50,10 @@ public:
     void Update() override;
     void LoadSettings(const platform::SettingsReader& s) override;
 
+    // A Catmull-Rom curve through `points` with `steps` points per segment; it passes through
+    // every given point (index k * steps). Fewer than three points come back as they are.
+    static std::vector<platform::Vec3> SmoothPath(const std::vector<platform::Vec3>& points, int steps);
+
 private:
     void DrawUpTo(float fraction);
     void EndDrawing();

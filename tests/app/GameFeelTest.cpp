@@ -3,6 +3,10 @@
 // after it, the ending after the last level and the loading bar's first frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "GameFixture.h"
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
@@ -12,6 +16,7 @@
 #include "gameplay/StrokeFeedback.h"
 #include "gameplay/WinMoment.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Image.h"
 #include "shell/CanvasManager.h"
 #include "shell/LoadingManager.h"
@@ -101,7 +106,14 @@ TEST(WinMoment, ThePartDrawsItselfInOverThePuzzleThenTheSolvedPictureShowsWhole)
     // The level's own views are as the win leaves them; the puzzle's copy lies over the solved.
     EXPECT_FALSE(Level().gameObject().Child(0)->ActiveSelf());
     EXPECT_TRUE(Level().gameObject().Child(1)->ActiveSelf());
-    ASSERT_NE(CoverOf(Level()), nullptr);
+    GameObject* cover = CoverOf(Level());
+    ASSERT_NE(cover, nullptr);
+    auto* coverSprite = cover->GetComponent<SpriteRenderer>();
+    auto* puzzleSprite = Level().gameObject().Child(0)->GetComponent<SpriteRenderer>();
+    ASSERT_TRUE(coverSprite && puzzleSprite);
+    EXPECT_EQ(coverSprite->size.x, puzzleSprite->size.x);
+    EXPECT_EQ(coverSprite->size.y, puzzleSprite->size.y);
+    EXPECT_GT(coverSprite->sortingOrder, Level().gameObject().Child(1)->GetComponent<SpriteRenderer>()->sortingOrder);
     LineRenderer& ink = *Moment().drawLine;
     ASSERT_GE(ink.PositionCount(), 1);
     const float startX = ink.GetPosition(ink.PositionCount() - 1).x;
@@ -109,9 +121,9 @@ TEST(WinMoment, ThePartDrawsItselfInOverThePuzzleThenTheSolvedPictureShowsWhole)
 
     f.d.StepSeconds(0.25);
     EXPECT_TRUE(Moment().IsDrawing());
-    const float midX = ink.GetPosition(ink.PositionCount() - 1).x;
-    EXPECT_GT(midX, startX + 0.5f);
-    EXPECT_LT(midX, 0.99f);
+    // Half the time, three quarters of the way (the pen eases out): the tip at x = 0.5.
+    EXPECT_NEAR(ink.GetPosition(ink.PositionCount() - 1).x, 0.5f, 0.04f);
+    EXPECT_NEAR(ink.GetPosition(0).x, -1, 0.01f);
     EXPECT_NE(CoverOf(Level()), nullptr);
 
     f.d.StepSeconds(Moment().drawTime - 0.25);
@@ -122,6 +134,42 @@ TEST(WinMoment, ThePartDrawsItselfInOverThePuzzleThenTheSolvedPictureShowsWhole)
     EXPECT_TRUE(Level().gameObject().Child(1)->ActiveSelf());
     // The panel's sequence kept its own time meanwhile.
     EXPECT_FALSE(GamePlayPanelController::Ins->IsAnimRuning);
+}
+
+TEST(WinMoment, SmoothPathRunsThroughThePointsAndRoundsTheCorners) {
+    // Five points on a quarter circle of radius 1: the smoothed points between them lie much
+    // closer to the circle than the straight chords do.
+    std::vector<Vec3> arc;
+    for (int i = 0; i <= 4; ++i) {
+        const float a = 1.5707964f * static_cast<float>(i) / 4;
+        arc.push_back({std::cos(a), std::sin(a), 0});
+    }
+    const std::vector<Vec3> smooth = WinMoment::SmoothPath(arc, 6);
+    ASSERT_EQ(smooth.size(), 4u * 6 + 1);
+    for (size_t k = 0; k < arc.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(Distance(smooth[k * 6], arc[k]), 0, 1e-5f);
+    }
+    // Mid-segment of an inner segment (no end effects): the chord's midpoint is 1.9 % inside
+    // the circle; the curve's is within 0.3 %.
+    EXPECT_NEAR(smooth[6 + 3].Length(), 1, 0.003f);
+    EXPECT_GT(1 - ((arc[1] + arc[2]) * 0.5f).Length(), 0.015f);
+    // Two points, or no subdivision, come back unchanged.
+    EXPECT_EQ(WinMoment::SmoothPath({arc[0], arc[1]}, 6).size(), 2u);
+    EXPECT_EQ(WinMoment::SmoothPath(arc, 0).size(), arc.size());
+}
+
+TEST(WinMoment, TheSceneTakesItsMomentsFromTheSettingsFile) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    std::ifstream in(GameFixture::SettingsDir() / "GameScene.json");
+    const nlohmann::json s = nlohmann::json::parse(in);
+    EXPECT_FLOAT_EQ(Moment().drawTime, s["winMoment"]["drawTime"].get<float>());
+    EXPECT_FLOAT_EQ(Moment().holdTime, s["winMoment"]["holdTime"].get<float>());
+    EXPECT_EQ(Moment().sparkleBursts, s["winMoment"]["sparkleBursts"].get<int>());
+    EXPECT_FLOAT_EQ(Feedback().fadeTime, s["strokeFeedback"]["fadeTime"].get<float>());
+    EXPECT_FLOAT_EQ(Feedback().shakeSize, s["strokeFeedback"]["shakeSize"].get<float>());
+    EXPECT_NEAR(Feedback().almostColor.g, 0x9F / 255.f, 1e-3f) << "amber " << s["strokeFeedback"]["almostColor"];
 }
 
 TEST(WinMoment, MovingOnDuringTheMomentLeavesNothingOfIt) {
