@@ -102,6 +102,7 @@ TEST(NotificationUnitText, CalendarIsLocalTimeInTheZone) {
         {"Europe/Berlin", [] { return DateTime::FromLocal(2026, 10, 25, 19); }, "2026-10-25 19:00:00 Europe/Berlin"},
         {":Europe/Berlin", [] { return DateTime::FromLocal(2026, 12, 22, 18, 59, 59, 1); },
          "2026-12-22 19:00:00 Europe/Berlin"},
+        {"Etc/GMT+5", [] { return DateTime::FromLocal(2026, 12, 22, 19); }, "2026-12-22 19:00:00 Etc/GMT+5"},
         // A POSIX rule is no zone name the service manager knows: left out.
         {"CET-1CEST,M3.5.0,M10.5.0/3", [] { return DateTime::FromLocal(2026, 12, 22, 19); }, "2026-12-22 19:00:00"},
     };
@@ -281,6 +282,8 @@ TEST_F(UnitsReconcile, RunsSystemctlFromPathByForkExec) {
     std::string error;
     EXPECT_EQ(RunProgram({"sh", "-c", "echo 'Unit x not found.' >&2; exit 5"}, &error), 5);
     EXPECT_EQ(error, "Unit x not found.");
+    EXPECT_EQ(RunProgram({"sh", "-c", "echo refused >&2; exit 1"}, &error), 1);
+    EXPECT_EQ(error, "refused");
     EXPECT_EQ(RunProgram({"sleep", "5"}, &error, 0.2), -1);
     EXPECT_EQ(error, "sleep did not finish in time");
     EXPECT_EQ(RunProgram({"lastline-no-such-program"}, &error), -1);

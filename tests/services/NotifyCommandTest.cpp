@@ -141,7 +141,7 @@ TEST_F(NotifyCommandTest, ShowsTheReminderWithItsActionAndTakesItOffTheSchedule)
     const Ran r =
         Spawn(UnderServer({LASTLINE_GAME, "--notify", "3", "--data", data().string()}), Env(), dir / "stderr");
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.errLines.empty()) << r.errLines.front();
+    EXPECT_TRUE(r.errLines.empty()) << ::testing::PrintToString(r.errLines);
 
     const auto rec = Record(dir / "record");
     ASSERT_EQ(rec.size(), 1u);

@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+// GDBus keeps some allocations of its own until exit; under the sanitizers this test tool leaves
+// leak checks to the programs it serves.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 namespace {
 
 const char* kIntrospection =
