@@ -55,6 +55,7 @@ TEST(StrokeJudging, StrokesOnTheTargetAreJudgedByLength) {
         {"full stroke", {{-1, 0}, {-0.5f, 0}, {0, 0}, {0.5f, 0}, {1, 0}}, true},
         {"reversed", {{1, 0}, {0, 0.1f}, {-1, 0}}, true},
         {"starts off the target", {{-1, 0.5f}, {-1, 0}, {0, 0}, {1, 0}}, false},
+        {"starts just left of the target on its axis", {{-1.5f, 0}, {-0.5f, 0}, {0.5f, 0}}, false},
         {"leaves and comes back", {{-1, 0}, {-0.3f, 0}, {0, 0.6f}, {0.3f, 0}, {1, 0}}, false},
         {"too short", {{-0.5f, 0}, {0.5f, 0}}, false},
         {"a little over", {{-1.25f, 0}, {1.25f, 0}, {1.2f, 0}}, false},
@@ -107,10 +108,17 @@ TEST(StrokeJudging, LengthBoundsAreInclusiveWithSlackOnlyBelow) {
 TEST(StrokeJudging, TapAndRestingFingerAddNothing) {
     GameFixture f(StoreAt(2));
     ASSERT_TRUE(f.Start());
-    const Vec2 p = f.ScreenOf(0, 0);
+    const Vec2 p = f.ScreenOf(0.5f, 0.1f);
     f.d.TouchDown(p.x, p.y);
     f.d.Step(5);  // resting
-    EXPECT_EQ(PlayerController::Ins->line->PositionCount(), 2);
+    LineRenderer* line = PlayerController::Ins->line.Get();
+    ASSERT_EQ(line->PositionCount(), 2);
+    // Both points sit where the finger went down, on the drawing plane.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(line->GetPosition(i).x, 0.5f * 1.2f, 1e-3f) << i;
+        EXPECT_NEAR(line->GetPosition(i).y, 0.1f * 1.2f, 1e-3f) << i;
+        EXPECT_EQ(line->GetPosition(i).z, 0.f) << i;
+    }
     EXPECT_EQ(PlayerController::Ins->lineLong, 0);
     f.d.TouchUp(p.x, p.y);
     f.d.Step();
@@ -175,7 +183,9 @@ TEST(WinFlow, WinShowsSolvedStoresNextAndRunsSequence) {
     auto* panel = GamePlayPanelController::Ins;
     EXPECT_TRUE(panel->winGroup->ActiveSelf());
     EXPECT_TRUE(panel->IsAnimRuning);
-    EXPECT_FLOAT_EQ(panel->winCheck->transform().LocalScale().x, 7);
+    EXPECT_EQ(panel->winCheck->transform().LocalScale(), (Vec3{7, 7, 7}));
+    EXPECT_FLOAT_EQ(panel->winCheck->color.a, 0);
+    EXPECT_FLOAT_EQ(panel->nextButton->color.a, 0);
     EXPECT_EQ(SoundManager::Ins->sfxSource.size(), 4u);
     EXPECT_EQ(ClipsPlaying(2), 1);  // the win sound, once
     EXPECT_EQ(ClipsPlaying(1), 0);
@@ -189,7 +199,8 @@ TEST(WinFlow, WinShowsSolvedStoresNextAndRunsSequence) {
     EXPECT_TRUE(panel->IsAnimRuning);
     f.d.Step();
     EXPECT_FALSE(panel->IsAnimRuning);
-    EXPECT_FLOAT_EQ(panel->winCheck->transform().LocalScale().x, 1);
+    EXPECT_EQ(panel->winCheck->transform().LocalScale(), (Vec3{1, 1, 1}));
+    EXPECT_FLOAT_EQ(panel->winCheck->color.a, 1);
     EXPECT_FLOAT_EQ(panel->nextButton->color.a, 1);
     EXPECT_FALSE(panel->hintButton->gameObject().ActiveSelf());
 
@@ -204,8 +215,38 @@ TEST(WinFlow, WinShowsSolvedStoresNextAndRunsSequence) {
     EXPECT_EQ(GameManager::Ins->curLevelNum, 110);
     EXPECT_FLOAT_EQ(cover->color.a, 1);
     EXPECT_FALSE(panel->winGroup->ActiveSelf());
-    f.d.Step(18);
+    // The new level shows its hint button again.
+    EXPECT_TRUE(panel->hintButton->gameObject().ActiveSelf());
+    EXPECT_FLOAT_EQ(panel->hintButton->alpha, 1);
+    f.d.Step(9);  // the cover fades out
+    EXPECT_GT(cover->color.a, 0.f);
+    EXPECT_LT(cover->color.a, 1.f);
+    f.d.Step(9);
     EXPECT_FALSE(cover->gameObject().ActiveSelf());
+}
+
+TEST(WinFlow, EachLevelStartsItsCountersAndClockAfresh) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    GameManager* gm = GameManager::Ins;
+    f.Stroke(-0.2f, 0.2f);  // before the hint: counted once
+    gm->OnHintButtonClick();
+    EXPECT_TRUE(gm->IsUseHint);
+    EXPECT_TRUE(Level().hintParent->ActiveSelf());
+    f.Stroke(-0.2f, 0.2f);
+    f.Stroke(-0.2f, 0.2f);
+    EXPECT_EQ(gm->drawTime, 3);
+    EXPECT_EQ(gm->DrawAfterHintTime, 2);
+    f.d.StepSeconds(1.0);
+    gm->CreateLevel(2);
+    EXPECT_FALSE(gm->IsUseHint);
+    EXPECT_EQ(gm->drawTime, 0);
+    EXPECT_EQ(gm->DrawAfterHintTime, 0);
+    EXPECT_DOUBLE_EQ(gm->StartLevelTime, f.engine().time().time);
+    f.d.Step();
+    f.Stroke(-0.2f, 0.2f);  // the hint of the old level does not count here
+    EXPECT_EQ(gm->drawTime, 1);
+    EXPECT_EQ(gm->DrawAfterHintTime, 0);
 }
 
 TEST(WinFlow, LastLevelWrapsToFirst) {
@@ -276,6 +317,9 @@ TEST(Tutorial, LevelOneShowsHintAndLoopingHand) {
     EXPECT_FALSE(gm->tutorialTween);
     EXPECT_FALSE(hand->ActiveSelf());
     EXPECT_EQ(hand->Parent(), &GamePlayPanelController::Ins->gameObject());
+    const Vec3 parked = hand->transform().LocalPosition();
+    f.d.StepSeconds(0.5);
+    EXPECT_EQ(hand->transform().LocalPosition(), parked);  // its path was stopped, not left running
 }
 
 TEST(Tutorial, JumpAwayFromLevelOneKeepsTheHand) {
@@ -328,6 +372,7 @@ TEST(RatePrompt, RateAndNeverEndPromptingForGood) {
         f.TapUi(button);  // during the opening: ignored
         EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::IsRate), 0);
         f.d.StepSeconds(0.3);
+        EXPECT_EQ(CanvasManager::Ins->ratePopup->box->transform().LocalScale(), (Vec3{1, 1, 1}));
         f.TapUi(button);
         EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::IsRate), 1);
         EXPECT_TRUE(DymamicDataManager::Ins->IsRate);
@@ -370,6 +415,12 @@ TEST(SettingsMenu, OpensAndClosesOnTimeAndFoldsItself) {
     EXPECT_FLOAT_EQ(y("VibrateButton"), -174);
     EXPECT_FLOAT_EQ(y("SFXButton"), -278);
     EXPECT_FLOAT_EQ(y("MusicButton"), -382);
+    for (const char* name : {"VibrateButton", "SFXButton", "MusicButton"})  // straight down: x stays 0
+        EXPECT_EQ(f.Ui(std::string("GamePlayPanel/SettingButton/ButtonsParent/") + name)
+                      ->GetComponent<RectTransform>()
+                      ->anchoredPosition.x,
+                  0.f)
+            << name;
 
     f.TapUi("GamePlayPanel/SettingButton/ButtonsParent/SFXButton");
     EXPECT_EQ(SoundManager::Ins->IsSFXOn, !sfxBefore);
@@ -422,8 +473,12 @@ TEST(SettingsMenu, BounceAlwaysAndFoldOnNextLevel) {
     EXPECT_TRUE(menu->IsOut);
     f.d.StepSeconds(0.5);
     EXPECT_FLOAT_EQ(menu->transform().LocalScale().x, 1);
+    const int clicks = ClipsPlaying(0);
     menu->OnNextLevel();
     EXPECT_FALSE(menu->IsOut);
+    f.d.Step();
+    EXPECT_EQ(ClipsPlaying(0), clicks);                  // the fold on next level is silent
+    EXPECT_LT(menu->transform().LocalScale().x, 0.95f);  // but bounces
     f.d.StepSeconds(0.4);
     EXPECT_FALSE(menu->buttonsParent->ActiveSelf());
 }
