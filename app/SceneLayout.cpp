@@ -31,6 +31,7 @@ const std::map<std::string, Color>& BuiltInPalette() {
         {"coral", {1, 0.42f, 0.42f, 1}},
         {"teal", {0.306f, 0.804f, 0.769f, 1}},
         {"stroke", {0.227f, 0.525f, 1, 1}},
+        {"yellow", {1, 0.82f, 0.4f, 1}},
         {"white", {1, 1, 1, 1}},
     };
     return palette;

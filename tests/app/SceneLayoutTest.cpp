@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
+#include "app/SceneLayout.h"
 #include "app/Scenes.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Image.h"
@@ -78,4 +79,18 @@ TEST(SceneLayout, MissingOrMalformedEntriesKeepTheDefaults) {
     }
     EXPECT_TRUE(HasWarningStartingWith(f.engine().log(), "layout of Canvas/GamePlayPanel/HintButton: \"pos\""));
     EXPECT_TRUE(f.engine().log().HasLine("unknown palette colour: nosuch"));
+}
+
+TEST(SceneLayout, BuiltInPaletteIsTheShippedOne) {
+    // A settings file without colours still draws the scenes in the colours the art was made for.
+    GameFixture f;
+    const SceneSettings s = LoadSceneSettings(f.engine(), GameFixture::SettingsDir());
+    const nlohmann::json none = nlohmann::json::object();
+    const SceneLayout shipped(s.game, &f.engine().log()), builtIn(none, &f.engine().log());
+    ASSERT_TRUE(s.game["colors"].is_object());
+    for (auto it = s.game["colors"].begin(); it != s.game["colors"].end(); ++it) {
+        SCOPED_TRACE(it.key());
+        const Color a = shipped.Palette(it.key()), b = builtIn.Palette(it.key());
+        for (auto [x, y] : {std::pair{a.r, b.r}, {a.g, b.g}, {a.b, b.b}, {a.a, b.a}}) EXPECT_NEAR(x, y, 1 / 255.f);
+    }
 }
