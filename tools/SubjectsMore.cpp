@@ -151,13 +151,6 @@ LEVEL_SUBJECT(fence) {
     }
 }
 
-// 0 handle
-LEVEL_SUBJECT(spoon) {
-    p.Fill(Ellipse({0, 250}, 110, 150), col::grey);
-    p.Fill(Ellipse({-20, 270}, 50, 80), col::white, 0);
-    p.TubePart(Smooth({{0, 100}, {0, -100}, {10, -380}}), 40, col::grey);
-}
-
 // 0..3 tines
 LEVEL_SUBJECT(fork) {
     p.Fill(Join(Join({{-110, 150}, {110, 150}}, Quad({110, 150}, {110, 40}, {20, 0})),
@@ -589,12 +582,6 @@ LEVEL_SUBJECT(dartboard) {
     p.Line({{-60, 0}, {270, 260}}, 12);
     p.Fill({{270, 260}, {340, 270}, {300, 310}, {290, 340}, {260, 290}}, col::teal);
     p.EndPart({{-60, 0}, {270, 260}});
-}
-
-// 0 handle
-LEVEL_SUBJECT(axe) {
-    p.TubePart(Smooth({{0, 200}, {-20, -50}, {10, -380}}), 40, col::brown);
-    p.Fill(Join(Quad({20, 280}, {260, 350}, {280, 220}), Join(Quad({280, 220}, {260, 100}, {20, 140}), {})), col::grey);
 }
 
 // 0 quill
