@@ -11,6 +11,7 @@
 #include "platform/backends/desktop/NotificationUnits.h"
 #include "platform/core/Files.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/ScratchMount.h"
 #include "tests/support/TempDir.h"
 
 using namespace platform;
@@ -240,22 +241,27 @@ TEST_F(UnitsReconcile, WithoutServiceManagerOneAutostartEntryInstead) {
 }
 
 TEST_F(UnitsReconcile, UnwritableConfigFolderIsReportedNotFatal) {
-    // A file where the folder should be fails for every user, root included; a folder without
-    // write permission fails for other users only.
+    // A file where the folder should be.
     std::ofstream(dir / "systemd") << "in the way";
     auto r = units.Reconcile({{1, now.AddSeconds(60)}}, now);
     EXPECT_FALSE(r.errors.empty());
     EXPECT_NE(r.mode, NotificationUnits::Mode::Timers);
     EXPECT_EQ(Read(dir / "systemd"), "in the way");
 
-    if (::geteuid() == 0) return;
-    TempDir ro;
-    ::chmod(ro.Path().c_str(), 0555);
+    // A read-only file system: new units cannot be written, old ones cannot be removed; both are
+    // reported and the run goes on.
+    ScratchMount ro;
+    if (!ro.Ok()) GTEST_SKIP() << ro.Why();
     NotificationUnits locked(kGame, ro.Path(), m.Runner());
-    r = locked.Reconcile({{1, now.AddSeconds(60)}}, now);
+    ASSERT_EQ(locked.Reconcile({{1, now.AddSeconds(60)}}, now).mode, NotificationUnits::Mode::Timers);
+    ASSERT_TRUE(ro.SetReadOnly(true));
+    r = locked.Reconcile({{2, now.AddSeconds(60)}}, now);
     EXPECT_FALSE(r.errors.empty());
     EXPECT_NE(r.mode, NotificationUnits::Mode::Timers);
-    ::chmod(ro.Path().c_str(), 0755);
+    EXPECT_TRUE(fs::exists(ro / "systemd/user/lastline-reminder-1.timer"));
+    EXPECT_FALSE(fs::exists(ro / "systemd/user/lastline-reminder-2.timer"));
+    EXPECT_FALSE(locked.Forget().errors.empty());
+    ASSERT_TRUE(ro.SetReadOnly(false));
 }
 
 // The service manager faked by a program on PATH that records its arguments, run for real by
