@@ -21,7 +21,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--dir", default=os.path.join(here, "..", "build", "promotion-sample"))
-    p.add_argument("--port", type=int, default=8765)
+    p.add_argument("--port", type=int, default=8765, help="0: any free port (printed)")
     p.add_argument("--seconds", type=float, default=600)
     p.add_argument("--max-requests", type=int, default=500)
     p.add_argument("--store", default="https://play.google.com/store/apps/details?id=")
@@ -29,7 +29,7 @@ def main():
     root = os.path.realpath(a.dir)
     if not os.path.isfile(os.path.join(root, "catalogue.csv")):
         sys.exit("serve-promotion: no catalogue in %s (build the project first)" % root)
-    host = "http://127.0.0.1:%d" % a.port
+    host = ""
     types = {".csv": "text/csv", ".png": "image/png", ".jpg": "image/jpeg", ".mp4": "video/mp4"}
     count = {"n": 0}
 
@@ -60,6 +60,7 @@ def main():
             sys.stderr.write("serve-promotion: " + fmt % args + "\n")
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), Handler)
+    host = "http://127.0.0.1:%d" % server.server_address[1]
     timer = threading.Timer(a.seconds, server.shutdown)
     timer.daemon = True
     timer.start()
