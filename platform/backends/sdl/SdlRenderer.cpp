@@ -30,7 +30,7 @@ constexpr int64_t kTextKeepFrames = 180;  // a text unused this long is freed
 constexpr size_t kTextKeepCount = 24;     // and beyond this many, the least recently used go
 constexpr float kPressedSink = 4;         // canvas units
 constexpr float kPressedDarken = 0.85f;
-constexpr float kNearestAbove = 4;  // software: copies blown up further are not filtered
+constexpr uint8_t kNearest = 0x80;  // in Cmd::flip: copy without filtering
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
@@ -64,7 +64,10 @@ SdlRenderer::SdlRenderer(Engine& engine, SDL_Renderer* renderer, std::filesystem
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (auto& [k, e] : textures_) SDL_DestroyTexture(e.tex);
+    for (auto& [k, e] : textures_) {
+        SDL_DestroyTexture(e.tex);
+        if (e.doubled) SDL_DestroyTexture(e.doubled);
+    }
     for (auto& [k, e] : texts_) SDL_DestroyTexture(e.tex);
     for (auto& [k, l] : lineLayers_) SDL_DestroyTexture(l.tex);
     if (still_) SDL_DestroyTexture(still_);
@@ -82,6 +85,7 @@ SDL_Texture* SdlRenderer::TextureFor(const TextureRef& t) {
     // A different Texture at a recycled address, or new pixels: upload again.
     if (it != textures_.end() && (it->second.ref.lock() != t || it->second.version != t->version)) {
         Forget(it->second.tex);
+        Forget(it->second.doubled);
         textures_.erase(it);
         it = textures_.end();
     }
@@ -142,6 +146,7 @@ void SdlRenderer::Sweep() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.ref.expired()) {
             Forget(it->second.tex);
+            Forget(it->second.doubled);
             it = textures_.erase(it);
         } else {
             ++it;
@@ -192,6 +197,51 @@ void SdlRenderer::Forget(SDL_Texture* tex) {
     SDL_DestroyTexture(tex);
 }
 
+SDL_Texture* SdlRenderer::DoubledFor(SDL_Texture* tex) {
+    for (auto& [key, e] : textures_) {
+        if (e.tex != tex) continue;
+        if (e.doubled) return e.doubled;
+        const TextureRef t = e.ref.lock();
+        if (!t || !t->IsDecoded()) return nullptr;
+        const int w = t->width, h = t->height, W2 = w * 2, H2 = h * 2;
+        // Bilinear on premultiplied colour, so transparent texels lend no colour to the edge.
+        std::vector<uint8_t> out(static_cast<size_t>(W2) * static_cast<size_t>(H2) * 4);
+        auto at = [&](int x, int y, int ch) {
+            x = std::clamp(x, 0, w - 1);
+            y = std::clamp(y, 0, h - 1);
+            const uint8_t* p = &t->rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+            return ch == 3 ? static_cast<float>(p[3]) : static_cast<float>(p[ch]) * static_cast<float>(p[3]) / 255.f;
+        };
+        for (int y = 0; y < H2; ++y) {
+            const float sy = (static_cast<float>(y) + 0.5f) * 0.5f - 0.5f;
+            const int y0 = static_cast<int>(std::floor(sy));
+            const float fy = sy - static_cast<float>(y0);
+            for (int x = 0; x < W2; ++x) {
+                const float sx = (static_cast<float>(x) + 0.5f) * 0.5f - 0.5f;
+                const int x0 = static_cast<int>(std::floor(sx));
+                const float fx = sx - static_cast<float>(x0);
+                float v[4];
+                for (int ch = 0; ch < 4; ++ch)
+                    v[ch] = (at(x0, y0, ch) * (1 - fx) + at(x0 + 1, y0, ch) * fx) * (1 - fy) +
+                            (at(x0, y0 + 1, ch) * (1 - fx) + at(x0 + 1, y0 + 1, ch) * fx) * fy;
+                uint8_t* o = &out[(static_cast<size_t>(y) * static_cast<size_t>(W2) + static_cast<size_t>(x)) * 4];
+                const float a = v[3];
+                for (int ch = 0; ch < 3; ++ch)
+                    o[ch] = a > 0 ? static_cast<uint8_t>(std::clamp(v[ch] * 255.f / a + 0.5f, 0.f, 255.f)) : 0;
+                o[3] = static_cast<uint8_t>(std::clamp(a + 0.5f, 0.f, 255.f));
+            }
+        }
+        e.doubled = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, W2, H2);
+        if (!e.doubled) return nullptr;
+        SDL_UpdateTexture(e.doubled, nullptr, out.data(), W2 * 4);
+        SDL_SetTextureBlendMode(e.doubled, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(e.doubled, SDL_ScaleModeNearest);
+        serials_[e.doubled] = ++nextSerial_;
+        return e.doubled;
+    }
+    return nullptr;
+}
+
 uint32_t SdlRenderer::SerialOf(SDL_Texture* tex) const {
     const auto it = serials_.find(tex);
     return it == serials_.end() ? 0 : it->second;
@@ -238,6 +288,19 @@ void SdlRenderer::Quad(SDL_Texture* tex, const SDL_FPoint c[4], const SDL_FPoint
                        std::max(1, static_cast<int>(std::lround((v1 - v0) * h)))};
             ClipCopy(cmd);
             if (cmd.dst.w <= 0 || cmd.dst.h <= 0) return;
+            // Software, blown up more than twice (a check mark entering at seven times its size):
+            // SDL filters such a blended copy through two temporary surfaces as large as the
+            // screen. Copied unfiltered from a texture of twice the size instead, it costs one
+            // pass, and its texels, at most a few pixels wide, hardly show on a faint, fast picture.
+            if (software_ && cmd.flip == 0 && cmd.dst.w > 2.f * static_cast<float>(cmd.src.w) &&
+                cmd.dst.h > 2.f * static_cast<float>(cmd.src.h)) {
+                if (SDL_Texture* big = DoubledFor(tex)) {
+                    cmd.tex = big;
+                    cmd.src = {cmd.src.x * 2, cmd.src.y * 2, cmd.src.w * 2, cmd.src.h * 2};
+                    cmd.revision = SerialOf(big);
+                    cmd.flip = kNearest;
+                }
+            }
         }
         cmds_.push_back(cmd);
         return;
@@ -732,17 +795,8 @@ void SdlRenderer::Play(const Cmd& c) {
                 SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
                 SDL_SetTextureAlphaMod(c.tex, c.color.a);
                 // The plain copy: SDL's software renderer makes temporary surfaces for CopyEx.
-                if (c.flip == 0 && software_ && c.dst.w > kNearestAbove * static_cast<float>(c.src.w) &&
-                    c.dst.h > kNearestAbove * static_cast<float>(c.src.h)) {
-                    // Blown up (a check mark entering at several times its size): SDL's software
-                    // renderer filters a blended copy through two temporary surfaces as large
-                    // as the screen, but blends it nearest-texel in one pass. That large, the
-                    // picture is also faint and moving fast, so its texels hardly show.
-                    SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeNearest);
-                    SDL_RenderCopyF(renderer_, c.tex, &c.src, &c.dst);
-                    SDL_RenderFlush(renderer_);  // the mode is read when the copy is carried out
-                    SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeLinear);
-                } else if (c.flip == 0)
+                // (A doubled texture, kNearest, is unfiltered by its own scale mode.)
+                if (c.flip == 0 || c.flip == kNearest)
                     SDL_RenderCopyF(renderer_, c.tex, &c.src, &c.dst);
                 else
                     SDL_RenderCopyExF(renderer_, c.tex, &c.src, &c.dst, 0, nullptr,

@@ -134,6 +134,7 @@ private:
         std::weak_ptr<Texture> ref;
         uint64_t version = 0;
         SDL_Texture* tex = nullptr;
+        SDL_Texture* doubled = nullptr;  // software: twice the size, for copies blown up further
     };
     struct TextEntry {
         SDL_Texture* tex = nullptr;
@@ -155,6 +156,7 @@ private:
     void Quad(SDL_Texture* tex, const SDL_FPoint c[4], const SDL_FPoint uv[4], SDL_Color col);
     void ClipCopy(Cmd& cmd) const;
     uint32_t SerialOf(SDL_Texture* tex) const;
+    SDL_Texture* DoubledFor(SDL_Texture* tex);
     void Forget(SDL_Texture* tex);  // destroys an uploaded texture
     void Segment(std::vector<SDL_Vertex>& out, SDL_FPoint a, SDL_FPoint b, float half, SDL_Color col) const;
     void Disc(std::vector<SDL_Vertex>& out, SDL_FPoint c, float r, SDL_Color col) const;
