@@ -257,14 +257,8 @@ Routine API::WaitInternet() {
     InitAds();
 }
 
-Routine API::WaitInternet2() {
-    Log("Start Wait Internet");
-    co_await WaitUntil([this] {
-        auto* reach = engine().FindService<Reachability>();
-        return !reach || reach->IsReachable();
-    });
-    InitAds();
-}
+// Begun when the device was offline at the time; it waits the same way.
+Routine API::WaitInternet2() { co_await WaitInternet(); }
 
 void API::InitAds() {
     Log("AdsInited");

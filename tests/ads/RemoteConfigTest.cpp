@@ -94,21 +94,12 @@ TEST_F(RemoteConfigHttp, SlowServerNeverHoldsAFrame) {
     auto& rc = Make(server.Url("/slow"), 64 * 1024, 0.5);
     bool done = false;
     rc.Fetch(0, [&] { done = true; });
-    double slowest = 0;
-    int frames = 0;
-    PumpUntil(
-        [&] {
-            const auto t0 = std::chrono::steady_clock::now();
-            driver.Step();
-            slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-            ++frames;
-        },
-        [&] { return done; });
+    const auto timing = testsupport::PumpTimed([&] { driver.Step(); }, [&] { return done; });
     release = true;
     EXPECT_TRUE(done);
     EXPECT_EQ(rc.LastFetchStatus(), FetchStatus::Failure);  // timed out
-    EXPECT_GT(frames, 20);
-    EXPECT_LT(slowest, 0.1);
+    EXPECT_GT(timing.frames, 20);
+    EXPECT_LT(timing.slowestSeconds, 0.1);
 }
 
 TEST_F(RemoteConfigHttp, UntrustedTlsIsRefused) {
@@ -135,6 +126,41 @@ TEST(RemoteValues, OnlyAJsonObjectOfStringsWithinTheLimit) {
     EXPECT_EQ(v->size(), 1u);
     EXPECT_FALSE(ParseRemoteValues("[\"a\"]", 1024, &error));
     EXPECT_FALSE(ParseRemoteValues("{\"a\":\"" + std::string(2000, 'x') + "\"}", 1024, &error));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RemoteSettingsHttp, EachRefreshEndsWithTheCompletedEvent) {
+    using namespace platform;
+    HeadlessDriver driver;
+    Engine& e = driver.engine();
+    UseCurlWeb(e);
+    testsupport::LoopbackServer server;
+    std::atomic<int> hits{0};
+    server.http().Get("/rs", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(++hits == 1 ? R"({"APIInfo_android":"{}"})" : "not json", "application/json");
+    });
+    ASSERT_TRUE(server.Start());
+    HttpRemoteSettings rs(e, {server.Url("/rs"), 5, 4096});
+    std::vector<std::tuple<bool, bool, int>> seen;
+    rs.completed.Connect([&](bool changed, bool answered, int n) { seen.emplace_back(changed, answered, n); });
+    rs.ForceUpdate();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { driver.Step(); }, [&] { return seen.size() == 1; }));
+    EXPECT_EQ(rs.GetString("APIInfo_android", "none"), "{}");
+    rs.ForceUpdate();  // a bad answer keeps the values
+    ASSERT_TRUE(testsupport::PumpUntil([&] { driver.Step(); }, [&] { return seen.size() == 2; }));
+    EXPECT_EQ(rs.GetString("APIInfo_android", "none"), "{}");
+    EXPECT_EQ(seen, (std::vector<std::tuple<bool, bool, int>>{{true, true, 1}, {false, false, 1}}));
+
+    HttpRemoteSettings none(e, {});
+    int completions = 0;
+    none.completed.Connect([&](bool, bool, int) { ++completions; });
+    none.ForceUpdate();
+    EXPECT_EQ(completions, 0);  // never inside the call
+    none.OnPoll();
+    EXPECT_EQ(completions, 1);
 }
 
 }  // namespace

@@ -176,22 +176,13 @@ TEST_F(WebFixture, SlowServerTimesOutWhileFramesKeepTheirPace) {
     r.url = server.Url("/slow");
     r.timeoutSeconds = 0.4;
     web->Send(r, [&](const WebResponse& resp) { got = resp; });
-    double slowest = 0;
-    int frames = 0;
-    PumpUntil(
-        [&] {
-            const auto t0 = std::chrono::steady_clock::now();
-            driver.Step();
-            slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-            ++frames;
-        },
-        [&] { return got.has_value(); });
+    const auto timing = testsupport::PumpTimed([&] { driver.Step(); }, [&] { return got.has_value(); });
     release = true;
     ASSERT_TRUE(got);
     EXPECT_EQ(got->result, WebResult::Timeout);
-    EXPECT_GT(frames, 20);  // the frames went on while the server held the answer
+    EXPECT_GT(timing.frames, 20);  // the frames went on while the server held the answer
     // A frame that waited for the server would take the whole 0.4 s; polling takes microseconds.
-    EXPECT_LT(slowest, 0.1);
+    EXPECT_LT(timing.slowestSeconds, 0.1);
 }
 
 TEST_F(WebFixture, RedirectsStayOnHttp) {

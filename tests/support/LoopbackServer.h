@@ -12,6 +12,7 @@
 //   web.Get(server.Url("/x"), ...);
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -84,6 +85,28 @@ bool PumpUntil(Step&& step, Done&& done, double seconds = 10) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// PumpUntil that also times every frame: how many ran and the slowest, in seconds. A frame
+// that waited on the network would take as long as the server holds its answer.
+struct PumpTiming {
+    bool done = false;
+    int frames = 0;
+    double slowestSeconds = 0;
+};
+template <class Step, class Done>
+PumpTiming PumpTimed(Step&& step, Done&& done, double seconds = 10) {
+    PumpTiming t;
+    t.done = PumpUntil(
+        [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            step();
+            t.slowestSeconds = std::max(t.slowestSeconds,
+                                        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            ++t.frames;
+        },
+        done, seconds);
+    return t;
 }
 
 }  // namespace testsupport
