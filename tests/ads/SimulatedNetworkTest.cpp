@@ -1,0 +1,150 @@
+// The simulated networks' own contract: every outcome and the order of the call-backs, as the
+// ads manager relies on them.
+#include <gtest/gtest.h>
+
+#include "platform/backends/headless/HeadlessDriver.h"
+#include "platform/backends/simulated/SimulatedAds.h"
+
+namespace {
+
+using namespace platform;
+
+struct SimNet : ::testing::Test {
+    HeadlessDriver driver{0.1f};
+    Engine& e = driver.engine();
+    std::vector<std::string> calls;
+    SimulatedAdSettings fast;
+    SimNet() {
+        fast.initSeconds = 0.1;
+        fast.loadSeconds = 0.2;
+        fast.countdownSeconds = 1;
+        e.Service<BannerArea>();
+    }
+    void Record(AdHandlers& h) {
+        h.onLoaded = [this] { calls.push_back("loaded"); };
+        h.onFailedToLoad = [this](const std::string&) { calls.push_back("failed"); };
+        h.onOpening = [this] { calls.push_back("opening"); };
+        h.onEarnedReward = [this] { calls.push_back("earned"); };
+        h.onClosed = [this] { calls.push_back("closed"); };
+    }
+    TestAdvert* Shown() { return e.Service<TestAdScreen>().Current(); }
+};
+
+TEST_F(SimNet, PrimaryOutcomesInOrder) {
+    struct Case {
+        bool rewarded;
+        double fill;
+        bool watch;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {true, 1, true, {"loaded", "opening", "earned", "closed"}},
+        {true, 1, false, {"loaded", "opening", "closed"}},
+        {false, 1, true, {"loaded", "opening", "closed"}},
+        {false, 0, true, {"failed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rewarded) + " fill " + std::to_string(c.fill) + " watch " +
+                     std::to_string(c.watch));
+        calls.clear();
+        fast.fillRate = c.fill;
+        SimulatedMobileAds net(e, fast);
+        auto ad = c.rewarded ? net.CreateRewarded("r") : net.CreateInterstitial("f");
+        Record(ad->handlers);
+        ad->Load();
+        EXPECT_TRUE(calls.empty());  // never inside the call
+        for (int i = 0; i < 3; ++i) {
+            driver.Step();
+            net.OnPoll();
+        }
+        EXPECT_EQ(ad->IsLoaded(), c.fill > 0);
+        ad->Show();
+        if (c.fill > 0) {
+            ASSERT_NE(Shown(), nullptr);
+            if (!c.rewarded) {
+                Shown()->Close();  // an interstitial cannot be closed before its countdown
+                driver.Step();
+                EXPECT_NE(Shown(), nullptr);
+            }
+            if (c.watch) driver.StepSeconds(1.0);
+            Shown()->Close();
+            for (int i = 0; i < 2; ++i) {
+                driver.Step();
+                net.OnPoll();
+            }
+            EXPECT_EQ(Shown(), nullptr);
+            EXPECT_FALSE(ad->IsLoaded());  // shown once
+        }
+        EXPECT_EQ(calls, c.want);
+    }
+}
+
+TEST_F(SimNet, DestroyedAdHearsNothing) {
+    SimulatedMobileAds net(e, fast);
+    auto ad = net.CreateInterstitial("f");
+    Record(ad->handlers);
+    ad->Load();
+    ad->Destroy();
+    for (int i = 0; i < 5; ++i) {
+        driver.Step();
+        net.OnPoll();
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(ad->IsLoaded());
+}
+
+struct Listener : UnityAdsListener {
+    std::vector<std::string> got;
+    void OnUnityAdsDidFinish(const std::string& p, UnityShowResult r) override {
+        got.push_back(p + (r == UnityShowResult::Finished  ? " finished"
+                           : r == UnityShowResult::Skipped ? " skipped"
+                                                           : " failed"));
+    }
+};
+
+TEST_F(SimNet, SecondaryPlacementsSkippedFinishedAndFailed) {
+    SimulatedUnityAds net(e, fast);
+    Listener l;
+    net.AddListener(&l);
+    net.Initialize("game", false);
+    EXPECT_FALSE(net.IsInitialized());
+    driver.StepSeconds(0.2);
+    net.OnPoll();
+    ASSERT_TRUE(net.IsInitialized());
+    EXPECT_FALSE(net.IsReady("v"));  // asked: it loads
+    driver.StepSeconds(0.3);
+    net.OnPoll();
+    ASSERT_TRUE(net.IsReady("v"));
+    net.Show("v");
+    Shown()->Close();
+    driver.Step();
+    net.OnPoll();
+    net.SetReady("v", true);
+    net.Show("v");
+    driver.StepSeconds(1.0);
+    Shown()->Close();
+    driver.Step();
+    net.OnPoll();
+    net.Show("v");  // not ready again yet
+    driver.Step();
+    net.OnPoll();
+    EXPECT_EQ(l.got, (std::vector<std::string>{"v skipped", "v finished", "v failed"}));
+    net.RemoveListener(&l);
+}
+
+TEST_F(SimNet, BannersSetTheAreaTheLayoutKeepsFree) {
+    SimulatedUnityAds net(e, fast);
+    int clicks = 0;
+    net.ShowBanner("b", {[&] { ++clicks; }});
+    EXPECT_FLOAT_EQ(e.Service<BannerArea>().Height(), fast.bannerHeight);
+    net.ClickBanner();
+    EXPECT_EQ(clicks, 1);
+    net.HideBanner(false);
+    EXPECT_FLOAT_EQ(e.Service<BannerArea>().Height(), 0);
+    fast.fillRate = 0;
+    SimulatedUnityAds empty(e, fast);
+    empty.ShowBanner("b", {});
+    EXPECT_FLOAT_EQ(e.Service<BannerArea>().Height(), 0);
+}
+
+}  // namespace
