@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "ads/API.h"
@@ -158,6 +159,11 @@ Camera* MakeCamera(Engine& e, Roots& roots, const SceneLayout& layout, const jso
 
 AudioClipRef LoadClip(Engine& e, Assets& assets, const std::string& path) {
     if (path.empty()) return nullptr;
+    // The same rule as every other resource: a relative path inside the resources folder.
+    if (!Assets::IsValidPath(path)) {
+        e.log().Error("bad resource path: '" + path + "'");
+        return nullptr;
+    }
     return LoadSoundFile(assets.Root() / path, &e.log());
 }
 
@@ -202,7 +208,12 @@ void BuildSound(Engine& e, Assets& assets, const json& s, GameObject* root, Soun
     sm->mainMix = mixer;
     for (const auto& p : At(s, "effects"))
         sm->sfxClip.push_back(p.is_string() ? LoadClip(e, assets, p.get<std::string>()) : nullptr);
-    const int pool = At(s, "poolSize").is_number_integer() ? At(s, "poolSize").get<int>() : 4;
+    // A few sources play every effect the game overlaps; a huge pool only stalls the load.
+    constexpr int kMaxPool = 32;
+    const std::optional<int> asked = JsonInt(s, "poolSize", 1, kMaxPool);
+    if (!asked && s.is_object() && s.contains("poolSize"))
+        e.log().Error("setting 'poolSize' is not a whole number from 1 to " + std::to_string(kMaxPool) + "; using 4");
+    const int pool = asked.value_or(4);
     for (int i = 0; i < pool; ++i) {
         auto* src = e.CreateObject("SFX" + std::to_string(i), root)->AddComponent<AudioSource>();
         src->outputAudioMixerGroup = sfx;

@@ -11,6 +11,7 @@
 #include "gameplay/LevelSequence.h"
 #include "gameplay/PlayerController.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Files.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
@@ -21,7 +22,9 @@ using namespace platform;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;  // script timings assume 60 frames a second
+constexpr float kFrame = 1.f / 60.f;      // script timings assume 60 frames a second
+constexpr float kMaxWaitSeconds = 600;    // one wait, "until" or "frames"
+constexpr float kMaxGestureSeconds = 60;  // one drag or trace
 
 struct Syntax {
     ScriptCommand::Op op;
@@ -97,9 +100,6 @@ std::optional<Script> Script::Parse(const std::string& text, std::string* error)
             }
             if (c.op == ScriptCommand::Op::Focus && c.word != "on" && c.word != "off")
                 return fail("focus takes on or off");
-            if (c.op == ScriptCommand::Op::Level &&
-                (c.numbers[0] < 1 || c.numbers[0] > LevelSequence::Count || c.numbers[0] != std::floor(c.numbers[0])))
-                return fail("a level is a whole number from 1 to " + std::to_string(LevelSequence::Count));
             if (c.op == ScriptCommand::Op::Shot && !ValidShotName(c.word))
                 return fail("a shot name has letters, digits, '-' and '_' only");
         }
@@ -128,20 +128,32 @@ std::optional<Script> Script::Parse(const std::string& text, std::string* error)
                  c.op == ScriptCommand::Op::Until) &&
                 v < 0)
                 return fail("a wait cannot be negative");
+        // Bounded so that a typo cannot hang a run or overflow a frame count.
+        using Op = ScriptCommand::Op;
+        if (c.op == Op::Level &&
+            (c.numbers[0] < 1 || c.numbers[0] > LevelSequence::Count || c.numbers[0] != std::floor(c.numbers[0])))
+            return fail("a level is a whole number from 1 to " + std::to_string(LevelSequence::Count));
+        if ((c.op == Op::Wait || c.op == Op::Until) && count > 0 && c.numbers.back() > kMaxWaitSeconds)
+            return fail("a wait is at most " + std::to_string(static_cast<int>(kMaxWaitSeconds)) + " seconds");
+        if (c.op == Op::Frames && (c.numbers[0] > kMaxWaitSeconds / kFrame || c.numbers[0] != std::floor(c.numbers[0])))
+            return fail("frames takes a whole number up to " +
+                        std::to_string(static_cast<int>(kMaxWaitSeconds / kFrame)));
+        const size_t duration = c.op == Op::Drag ? 4 : c.op == Op::Trace ? 0 : c.numbers.size();
+        if (duration < c.numbers.size() && (c.numbers[duration] < 0 || c.numbers[duration] > kMaxGestureSeconds))
+            return fail("a gesture lasts 0 to " + std::to_string(static_cast<int>(kMaxGestureSeconds)) + " seconds");
         script.commands.push_back(std::move(c));
     }
     return script;
 }
 
 std::optional<Script> Script::Load(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file);
-    if (!in) {
-        if (error) *error = "cannot read " + file.string();
+    // A script is a page of lines; the cap only stops a wrong file from being read whole.
+    const FileText read = ReadRegularFile(file, 1024 * 1024);
+    if (!read) {
+        if (error) *error = read.error;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto s = Parse(ss.str(), error);
+    auto s = Parse(read.text, error);
     if (!s && error) *error = file.string() + ": " + *error;
     return s;
 }

@@ -10,6 +10,12 @@ endif()
 if(LASTLINE_WARNINGS_AS_ERRORS)
   target_compile_options(lastline_options INTERFACE -Werror)
 endif()
+if(LASTLINE_FUZZ)
+  # Every room is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+  target_compile_options(lastline_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(lastline_options INTERFACE -fsanitize=address,undefined)
+endif()
 if(LASTLINE_SANITIZE)
   target_compile_options(lastline_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(lastline_options INTERFACE -fsanitize=address,undefined)

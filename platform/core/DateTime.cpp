@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -12,10 +13,10 @@ namespace {
 constexpr int64_t kTicksPerMinute = 60 * DateTime::TicksPerSecond;
 constexpr int64_t kTicksPerDay = 86400 * DateTime::TicksPerSecond;
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+constexpr int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
+constexpr int64_t DaysFromCivil(int64_t y, int m, int d) {
     y -= m <= 2;
     const int64_t era = FloorDiv(y, 400);
     const int64_t yoe = y - era * 400;
@@ -88,6 +89,24 @@ bool Expect(std::string_view s, size_t& pos, char c) {
 
 }  // namespace
 
+const int64_t DateTime::MinTicks = DaysFromCivil(1, 1, 2) * kTicksPerDay;
+const int64_t DateTime::MaxTicks = DaysFromCivil(9999, 12, 31) * kTicksPerDay - TicksPerSecond;
+
+namespace {
+
+// The instant as the writers show it: within the range both forms can carry.
+DateTime Writable(const DateTime& t) {
+    if (t.ticks >= DateTime::MinTicks && t.ticks <= DateTime::MaxTicks) return t;
+    return DateTime::FromUtcTicks(t.ticks < DateTime::MinTicks ? DateTime::MinTicks : DateTime::MaxTicks);
+}
+
+std::optional<DateTime> InRange(DateTime t) {
+    if (t.ticks < DateTime::MinTicks || t.ticks > DateTime::MaxTicks) return std::nullopt;
+    return t;
+}
+
+}  // namespace
+
 DateTime DateTime::FromLocal(int y, int mo, int d, int h, int mi, int s, int64_t fracTicks) {
     // Whole seconds hidden in the fraction roll into the seconds, so mktime normalises them.
     const int64_t carry = FloorDiv(fracTicks, TicksPerSecond);
@@ -119,7 +138,12 @@ DateTime::Fields DateTime::Local() const { return FieldsOf(ticks + offsetMinutes
 DateTime::Fields DateTime::Utc() const { return FieldsOf(ticks); }
 
 DateTime DateTime::AddSeconds(double s) const {
-    return FromUtcTicks(ticks + static_cast<int64_t>(std::llround(s * static_cast<double>(TicksPerSecond))));
+    // Far past either end of the writable range, the step is cut so the sum cannot overflow.
+    constexpr double kLimit = 4e18;
+    double step = s * static_cast<double>(TicksPerSecond);
+    if (std::isnan(step)) step = 0;
+    step = std::clamp(step, -kLimit, kLimit);
+    return FromUtcTicks(ticks + static_cast<int64_t>(std::llround(step)));
 }
 
 DateTime DateTime::AddDays(int days) const {
@@ -133,6 +157,7 @@ DateTime DateTime::Date() const {
 }
 
 std::string DateTime::ToIso() const {
+    if (ticks < MinTicks || ticks > MaxTicks) return Writable(*this).ToIso();
     const Fields f = Local();
     const int off = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:07}{}{:02}:{:02}", f.year, f.month, f.day, f.hour,
@@ -140,7 +165,7 @@ std::string DateTime::ToIso() const {
 }
 
 std::string DateTime::ToUniversalIso() const {
-    const Fields f = Utc();
+    const Fields f = Writable(*this).Utc();
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", f.year, f.month, f.day, f.hour, f.minute, f.second);
 }
 
@@ -165,7 +190,7 @@ std::optional<DateTime> DateTime::ParseIso(std::string_view s) {
         for (; n < 7; ++n) frac *= 10;
     }
 
-    if (p == s.size()) return FromLocal(y, mo, d, h, mi, sec, frac);
+    if (p == s.size()) return InRange(FromLocal(y, mo, d, h, mi, sec, frac));
 
     int offset = 0;
     if (s[p] == 'Z') {
@@ -182,7 +207,7 @@ std::optional<DateTime> DateTime::ParseIso(std::string_view s) {
     if (p != s.size()) return std::nullopt;
 
     const int64_t local = (DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + sec) * TicksPerSecond + frac;
-    return FromUtcTicks(local - offset * kTicksPerMinute);
+    return InRange(FromUtcTicks(local - offset * kTicksPerMinute));
 }
 
 std::string DateTime::ShortDate() const {

@@ -23,6 +23,13 @@ struct DateTime {
     int64_t ticks = 0;      // 100-ns units since 1970-01-01T00:00:00Z
     int offsetMinutes = 0;  // local offset east of UTC at this instant
 
+    // The instants the text forms carry: from 0001-01-02T00:00:00Z to 9999-12-30T23:59:59Z, a
+    // day inside the four-digit years, so that the local form stays four digits in every zone.
+    // ParseIso refuses a text outside it; the writers write an instant outside it as the
+    // nearest end.
+    static const int64_t MinTicks;
+    static const int64_t MaxTicks;
+
     // A local wall-clock time in the process time zone. Out-of-range fields roll over
     // (day 32 is the 1st of the next month). A time skipped or repeated by a daylight-saving
     // change resolves as mktime resolves it.
@@ -48,8 +55,8 @@ struct DateTime {
     std::string ToUniversalIso() const;  // "2026-12-22T18:00:00Z"
     // Reads "yyyy-MM-ddTHH:mm:ss", 0 to 7 fraction digits after a '.', then "Z", "+hh:mm",
     // "-hh:mm" or nothing (a local time). Independent of the locale. nullopt when the text is
-    // not such a date-time or names a date that does not exist. The result carries the process
-    // time zone's offset, not the text's.
+    // not such a date-time, names a date that does not exist or lies outside MinTicks to
+    // MaxTicks. The result carries the process time zone's offset, not the text's.
     static std::optional<DateTime> ParseIso(std::string_view text);
     // The device's short date text; on the desktop "M/d/yyyy" of the local date.
     std::string ShortDate() const;

@@ -1,11 +1,23 @@
 #include "platform/core/Settings.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 
 namespace platform {
+
+// A number a float can hold; a JSON number beyond it (1e300) would not convert defined.
+static bool ToFloat(const nlohmann::json& v, float& out) {
+    const auto d = JsonNumber(v, -FLT_MAX, FLT_MAX);
+    if (!d) return false;
+    out = static_cast<float>(*d);
+    return true;
+}
 
 void RefResolver::RunFixups() {
     auto list = std::move(fixups_);
@@ -22,15 +34,17 @@ void SettingsReader::Complain(const char* key, const char* want) const {
 float SettingsReader::Float(const char* key, float def) const {
     if (!Has(key)) return def;
     const auto& v = j_[key];
-    if (!v.is_number()) return Complain(key, "a number"), def;
-    return v.get<float>();
+    float out = def;
+    if (!ToFloat(v, out)) return Complain(key, "a number"), def;
+    return out;
 }
 
 int SettingsReader::Int(const char* key, int def) const {
     if (!Has(key)) return def;
     const auto& v = j_[key];
-    if (!v.is_number()) return Complain(key, "a number"), def;
-    return v.get<int>();
+    const std::optional<int> out = JsonInt(v, INT_MIN, INT_MAX);
+    if (!out) return Complain(key, "a whole number"), def;
+    return *out;
 }
 
 bool SettingsReader::Bool(const char* key, bool def) const {
@@ -64,15 +78,16 @@ std::vector<float> SettingsReader::Floats(const char* key) const {
     const auto& v = j_[key];
     if (!v.is_array()) return Complain(key, "a list of numbers"), out;
     for (const auto& e : v)
-        if (e.is_number()) out.push_back(e.get<float>());
+        if (float f = 0; ToFloat(e, f)) out.push_back(f);
     return out;
 }
 
 static bool ToVec(const nlohmann::json& v, Vec3& out) {
     if (!v.is_array() || v.size() < 2 || v.size() > 3) return false;
-    for (const auto& e : v)
-        if (!e.is_number()) return false;
-    out = {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : 0.f};
+    float c[3] = {0, 0, 0};
+    for (size_t i = 0; i < v.size(); ++i)
+        if (!ToFloat(v[i], c[i])) return false;
+    out = {c[0], c[1], c[2]};
     return true;
 }
 
@@ -108,9 +123,10 @@ Color SettingsReader::Colour(const char* key, Color def) const {
         return {r / 255.f, g / 255.f, b / 255.f, a / 255.f};
     }
     if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
-        for (const auto& e : v)
-            if (!e.is_number()) return Complain(key, "a colour"), def;
-        return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.f};
+        float c[4] = {0, 0, 0, 1};
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!ToFloat(v[i], c[i])) return Complain(key, "a colour"), def;
+        return {c[0], c[1], c[2], c[3]};
     }
     return Complain(key, "a colour"), def;
 }

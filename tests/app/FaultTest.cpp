@@ -8,15 +8,18 @@
 
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "GameFixture.h"
 #include "app/PlayerStore.h"
+#include "app/Scenes.h"
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/PlayerController.h"
 #include "platform/backends/sqlite/SqliteStore.h"
 #include "platform/ui/Text.h"
 #include "shell/NoticeBanner.h"
+#include "shell/SoundManager.h"
 #include "tests/support/ScratchMount.h"
 #include "tests/support/TempDir.h"
 
@@ -224,4 +227,37 @@ TEST(FaultLevelResource, ALevelThatCannotBeLoadedIsSkippedWithANotice) {
         Win(f);
         EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::CurLevel), 111);
     }
+}
+
+TEST(FaultSettings, BadSettingsFilesAndValuesFallBackToDefaults) {
+    TempDir dir;
+    fs::copy(GameFixture::SettingsDir(), dir.Path(), fs::copy_options::recursive);
+    // A folder in place of one file, deep nesting in another.
+    fs::remove(dir / "Loading.json");
+    fs::create_directory(dir / "Loading.json");
+    WriteFile(dir / "notifications.json", std::string(100000, '[') + std::string(100000, ']'));
+    // Values out of range and a sound outside the resources folder in the game scene's file.
+    nlohmann::json game = nlohmann::json::parse(ReadFile(dir / "GameScene.json"));
+    game["sound"]["poolSize"] = 1000000000;
+    game["sound"]["music"] = "/etc/hostname";
+    game["sound"]["draw"] = "../../outside";
+    WriteFile(dir / "GameScene.json", game.dump());
+
+    auto store = std::make_unique<MemoryStore>();
+    GameFixture f(std::move(store));
+    Engine& e = f.engine();
+    e.log().SetCapture(true);
+    const SceneSettings settings = LoadSceneSettings(e, dir.Path());
+    EXPECT_TRUE(
+        e.log().HasLine("settings file unusable: " + (dir / "Loading.json").string() + " is not a regular file"));
+    EXPECT_TRUE(e.log().HasLine("settings file unusable: " + (dir / "notifications.json").string() +
+                                ": the text nests deeper than 32 levels"));
+    EXPECT_TRUE(settings.loading.is_object() && settings.loading.empty());
+    RegisterScenes(e, settings);
+    ASSERT_TRUE(f.Start());
+    EXPECT_EQ(SoundManager::Ins->sfxSource.size(), 4u);
+    EXPECT_TRUE(e.log().HasLine("setting 'poolSize' is not a whole number from 1 to 32; using 4"));
+    EXPECT_TRUE(e.log().HasLine("bad resource path: '/etc/hostname'"));
+    EXPECT_TRUE(e.log().HasLine("bad resource path: '../../outside'"));
+    EXPECT_EQ(SoundManager::Ins->musicSource->clip, nullptr);
 }

@@ -175,3 +175,42 @@ TEST(WallClockTime, FixedClockSetsAdvancesAndClears) {
     clock.ClearNow();
     EXPECT_GE(clock.Now(), system);
 }
+
+TEST(DateTimeText, ReaderAndWritersAgreeOnTheYearRange) {
+    ScopedTimeZone tz("America/New_York");
+    struct Case {
+        const char* text;
+        bool read;
+    };
+    const Case cases[] = {
+        {"0000-06-01T00:00:00Z", false},
+        // Its local form in a zone far west of UTC would fall in year 0.
+        {"0001-01-01T12:00:00Z", false},
+        {"0001-01-02T00:00:00Z", true},
+        {"9999-12-30T23:59:59Z", true},
+        {"9999-12-31T00:00:00Z", false},
+        // Local: the universal form would be in year 10000.
+        {"9999-12-31T23:59:32.00", false},
+        {"9999-12-31T20:00:00-05:00", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto t = DateTime::ParseIso(c.text);
+        ASSERT_EQ(t.has_value(), c.read);
+        if (!t) continue;
+        for (const std::string& written : {t->ToIso(), t->ToUniversalIso()}) {
+            auto back = DateTime::ParseIso(written);
+            ASSERT_TRUE(back.has_value()) << written;
+            EXPECT_EQ(back->ticks, t->ticks) << written;
+        }
+    }
+    // Instants beyond the range are written as its ends, which read back.
+    for (double seconds : {-1e12, 1e12}) {
+        const DateTime far = DateTime::FromUtcTicks(0).AddSeconds(seconds * 1000);
+        for (const std::string& written : {far.ToIso(), far.ToUniversalIso()}) {
+            auto back = DateTime::ParseIso(written);
+            ASSERT_TRUE(back.has_value()) << written;
+            EXPECT_EQ(back->ticks, seconds < 0 ? DateTime::MinTicks : DateTime::MaxTicks) << written;
+        }
+    }
+}

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
 #include "tests/support/TempDir.h"
 
 using platform::JsonLimits;
@@ -102,4 +104,33 @@ TEST(BoundedJson, CheckedNumbers) {
     EXPECT_EQ(platform::JsonNumber(json(0.5), 0, 1), 0.5);
     EXPECT_EQ(platform::JsonNumber(json(1.5), 0, 1), std::nullopt);
     EXPECT_EQ(platform::JsonNumber(json("0.5"), 0, 1), std::nullopt);
+}
+
+TEST(SettingsNumbers, OutOfRangeNumbersReadAsTheDefaultWithALogLine) {
+    using nlohmann::json;
+    platform::Log log;
+    log.SetEcho(false);
+    log.SetCapture(true);
+    const json j = {{"big", 1e300},     {"huge", 18446744073709551615u},
+                    {"half", 2.5},      {"neg", -2147483649.0},
+                    {"ok", 7},          {"whole", 7.0},
+                    {"vec", {1, 1e300}}};
+    platform::SettingsReader s(j, nullptr, &log);
+    struct Case {
+        const char* key;
+        int asInt;
+        float asFloat;
+    };
+    const Case cases[] = {
+        {"big", -1, -1}, {"huge", -1, 1.8446744e19f}, {"half", -1, 2.5f}, {"neg", -1, -2147483649.f}, {"ok", 7, 7},
+        {"whole", 7, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(s.Int(c.key, -1), c.asInt);
+        EXPECT_FLOAT_EQ(s.Float(c.key, -1), c.asFloat);
+    }
+    EXPECT_EQ(s.Vector("vec", {9, 9, 9}).x, 9);
+    EXPECT_TRUE(log.HasLine("setting 'big' is not a whole number; using its default"));
+    EXPECT_TRUE(log.HasLine("setting 'big' is not a number; using its default"));
 }

@@ -60,6 +60,8 @@ TEST(DownloadedImage, RefusesWhatIsOverTheLimitsOrDamaged) {
         {"side over a small limit", good, small},
         {"bytes over the limit", good, fewBytes},
         {"cut in half", good.substr(0, good.size() / 2), {}},
+        // Read through SDL, such a file made libpng read the chunk again and again for ever.
+        {"a chunk running past the end", good.substr(0, 33) + std::string("\0\0\x06\0gAMA\0\0\0\0", 12), {}},
         {"not a picture", "GIF89a........", {}},
         {"empty", "", {}},
     };

@@ -55,6 +55,19 @@ bool PeekJpeg(const unsigned char* b, size_t n, int& w, int& h) {
     return false;
 }
 
+// Every chunk lies whole inside the bytes and IEND comes. libpng, fed through SDL's memory
+// reader, does not stop at the end of a cut-short file: it reads the same chunk again forever.
+bool PngChunksComplete(const unsigned char* b, size_t n) {
+    size_t pos = 8;
+    while (pos + 12 <= n) {
+        const uint32_t len = Be32(b + pos);
+        if (len > 0x7fffffffu || len > n - pos - 12) return false;
+        if (std::memcmp(b + pos + 4, "IEND", 4) == 0) return true;
+        pos += 12 + static_cast<size_t>(len);
+    }
+    return false;
+}
+
 bool Fail(std::string* error, std::string text) {
     if (error) *error = std::move(text);
     return false;
@@ -84,6 +97,9 @@ bool DecodeDownloadedImage(std::string_view bytes, Texture& out, std::string* er
     if (!PeekImageSize(bytes, kind, w, h)) return Fail(error, "not a PNG or JPEG picture");
     if (w > limits.maxSide || h > limits.maxSide || static_cast<int64_t>(w) * h > limits.maxPixels)
         return Fail(error, "picture size " + std::to_string(w) + "x" + std::to_string(h) + " is over the limit");
+    if (kind == ImageKind::Png &&
+        !PngChunksComplete(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+        return Fail(error, "damaged picture: cut short");
     static std::once_flag init;  // the loaders' set-up is not safe to race
     std::call_once(init, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
