@@ -1,6 +1,7 @@
 #include "platform/backends/desktop/DesktopNotifications.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -60,7 +61,8 @@ bool OptionsFromJson(const Json& j, NotificationOptions& o) {
         const Json& c = j["backgroundColor"];
         if (!c.is_array() || c.size() != 4) return false;
         for (const auto& v : c)
-            if (!v.is_number()) return false;
+            // A float must hold it: an infinite colour would be written back as null.
+            if (!JsonNumber(v, -FLT_MAX, FLT_MAX)) return false;
         o.backgroundColor = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()};
     }
     if (j.contains("actions")) {
