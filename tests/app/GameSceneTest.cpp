@@ -319,7 +319,14 @@ TEST(Tutorial, LevelOneShowsHintAndLoopingHand) {
     EXPECT_EQ(hand->Parent(), &GamePlayPanelController::Ins->gameObject());
     const Vec3 parked = hand->transform().LocalPosition();
     f.d.StepSeconds(0.5);
-    EXPECT_EQ(hand->transform().LocalPosition(), parked);  // its path was stopped, not left running
+    EXPECT_EQ(hand->transform().LocalPosition(), parked);
+    // Level 1 again: only the new path moves the hand (the old one was stopped at the win), so
+    // it starts over at the line's end.
+    gm->CreateLevel(1);
+    f.d.Step();
+    EXPECT_GT(hand->transform().LocalPosition().x, 0.9f);
+    f.d.StepSeconds(0.3);
+    EXPECT_LT(hand->transform().LocalPosition().x, 0.9f);
 }
 
 TEST(Tutorial, JumpAwayFromLevelOneKeepsTheHand) {
