@@ -79,6 +79,49 @@ TEST_F(SimNet, PrimaryOutcomesInOrder) {
     }
 }
 
+// The close control of each kind, over time: an interstitial's after its countdown; a rewarded
+// advert's Skip after a short grace, so a double tap on the hint does not skip the video.
+TEST_F(SimNet, CloseControlAppearsWhenItMay) {
+    fast.countdownSeconds = 3;
+    struct Case {
+        bool rewarded;
+        double at;  // real seconds after the show
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, 0.1, false},  {true, 0.8, false},  {true, 1.2, true},   {true, 3.2, true},
+        {false, 0.1, false}, {false, 1.2, false}, {false, 2.8, false}, {false, 3.2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rewarded ? "rewarded" : "interstitial") + " at " + std::to_string(c.at));
+        SimulatedMobileAds net(e, fast);
+        auto ad = c.rewarded ? net.CreateRewarded("r") : net.CreateInterstitial("f");
+        ad->Load();
+        for (int i = 0; i < 3; ++i) {
+            driver.Step();
+            net.OnPoll();
+        }
+        ad->Show();
+        ASSERT_NE(Shown(), nullptr);
+        const double shownAt = e.time().realtime;
+        while (e.time().realtime - shownAt < c.at - 1e-6) {
+            driver.Step();
+            net.OnPoll();
+        }
+        GameObject* close = Shown()->Root()->Find("CloseButton");
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->ActiveInHierarchy(), c.shown);
+        Shown()->Close();
+        driver.StepSeconds(c.rewarded ? 0.2 : 3.5);
+        if (Shown()) Shown()->Close();
+        for (int i = 0; i < 2; ++i) {
+            driver.Step();
+            net.OnPoll();
+        }
+        ASSERT_EQ(Shown(), nullptr);
+    }
+}
+
 TEST_F(SimNet, DestroyedAdHearsNothing) {
     SimulatedMobileAds net(e, fast);
     auto ad = net.CreateInterstitial("f");

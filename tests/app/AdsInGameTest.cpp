@@ -47,8 +47,12 @@ TEST_F(AdsInGame, AfterLoadAdvertThenAWatchedVideoPaysForTheHint) {
     f.d.StepUntil([] { return API::Ins->IsRewardVideoAvailable(); }, 100);
     f.TapUi("GamePlayPanel/HintButton");
     f.d.Step(2);
-    ASSERT_NE(screen->Current(), nullptr);  // closing it early (a tap on Skip) pays nothing
-    f.d.Tap(640, 1200);
+    ASSERT_NE(screen->Current(), nullptr);
+    f.d.Tap(640, 1200);  // a second tap where the hint button was does not skip it at once
+    f.d.Step(4);
+    ASSERT_NE(screen->Current(), nullptr);
+    f.d.StepSeconds(1.0);
+    f.d.Tap(640, 1200);  // closing it early (a tap on Skip) pays nothing
     f.d.Step(4);
     ASSERT_EQ(screen->Current(), nullptr);
     EXPECT_FALSE(GameManager::Ins->IsUseHint);

@@ -227,7 +227,7 @@ TEST(StoreSurvivesKill, EveryReportedWriteIsStoredAfterSigkill) {
         CapturingLog log;
         auto s = SqliteStore::Open(file, &log);
         ASSERT_NE(s, nullptr);
-        EXPECT_TRUE(log.Captured().empty()) << log.Texts().front();
+        EXPECT_TRUE(log.Captured().empty()) << ::testing::PrintToString(log.Texts());
         EXPECT_TRUE(s->MovedAside().empty());
         for (int r = 0; r <= round; ++r) {
             for (int i = 0; i < reported[r]; ++i) {

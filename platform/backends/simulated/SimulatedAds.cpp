@@ -72,6 +72,9 @@ namespace {
 
 constexpr int kAdvertSortingOrder = 1000;
 constexpr int kBannerSortingOrder = 900;
+// A rewarded advert's Skip control waits this long (real seconds): it sits where the hint
+// button was, so a quick second tap on the hint would otherwise skip the video it opened.
+constexpr double kSkipGraceSeconds = 1.0;
 
 GameObject* UiNode(Engine& e, const std::string& name, GameObject* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos,
                    Vec2 size) {
@@ -115,7 +118,9 @@ public:
         root_ = root;
         // A full-screen backdrop that also swallows every tap meant for the game below.
         GameObject* back = UiNode(e, "Backdrop", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-        back->AddComponent<Image>()->color = rewarded ? Color{0.16f, 0.42f, 0.55f, 1} : Color{0.55f, 0.27f, 0.36f, 1};
+        auto* backImage = back->AddComponent<Image>();
+        backImage->color = rewarded ? Color{0.16f, 0.42f, 0.55f, 1} : Color{0.55f, 0.27f, 0.36f, 1};
+        backImage->fillsWindow = true;  // full screen in a wide window too, over the letterbox bars
         GameObject* card = UiNode(e, "Card", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {560, 560});
         card->AddComponent<Image>()->color = kPaper;
         Label(UiNode(e, "Title", card, {0.5f, 1}, {0.5f, 1}, {0, -80}, {520, 80}), "TEST ADVERT", 56, kInk);
@@ -152,7 +157,8 @@ public:
             t->text = done ? (rewarded_ ? "Reward earned" : "Thanks for watching")
                            : (rewarded_ ? "Reward in " : "Close in ") + std::to_string(int(std::ceil(left)));
         if (Text* l = closeLabel_.Get()) l->text = done ? "Close" : "Skip";
-        if (Button* b = closeButton_.Get()) b->gameObject().SetActive(rewarded_ || done);
+        const bool skippable = rewarded_ && e_.time().realtime - start_ >= kSkipGraceSeconds;
+        if (Button* b = closeButton_.Get()) b->gameObject().SetActive(skippable || done);
     }
     void End() {
         auto onEnd = std::move(onEnd_);
