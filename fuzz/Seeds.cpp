@@ -10,10 +10,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "ads/APIInfo.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/backends/desktop/DesktopNotifications.h"
 #include "platform/backends/png/PngDecoder.h"
 #include "platform/backends/sqlite/SqliteStore.h"
+#include "platform/backends/vorbis/OggVorbis.h"
 #include "platform/core/DateTime.h"
 #include "shell/Alarm.h"
 
@@ -106,12 +108,32 @@ void Sounds() {
         c.name = "seed";
         c.sampleRate = 8000;
         c.channels = channels;
-        c.samples.assign(static_cast<size_t>(16 * channels), 0.25f);
+        c.samples.assign(static_cast<size_t>(16 * channels), 8000);
         c.length = 16.f / 8000.f;
         platform::SaveWav(tmp, c);
         Put("wav", "clip" + std::to_string(channels) + ".wav", Slurp(tmp));
     }
     fs::remove(tmp);
+    // A short tone as Ogg Vorbis, the form of the long sounds.
+    platform::AudioClip tone;
+    tone.name = "tone";
+    tone.sampleRate = 8000;
+    for (int i = 0; i < 800; ++i) tone.samples.push_back(static_cast<int16_t>((i % 16 < 8) ? 6000 : -6000));
+    tone.length = 0.1f;
+    const fs::path ogg = out / "tmp.ogg";
+    if (platform::SaveOggVorbis(ogg, tone)) Put("ogg", "tone.ogg", Slurp(ogg));
+    fs::remove(ogg);
+}
+
+void Adverts() {
+    APIInfo record;
+    Put("ad_record", "default.json", record.ToJson());
+    record.IsUseWaterFall = false;
+    record.timeInterstitial = 30;
+    record.ID_BANNER = "banner-id";
+    Put("ad_record", "changed.json", record.ToJson());
+    Put("remote_values", "document.json",
+        json{{"APIInfo_android", record.ToJson()}, {"other", "value"}, {"number", 3}}.dump());
 }
 
 void Reminders() {
@@ -120,8 +142,12 @@ void Reminders() {
     const platform::DateTime t = platform::DateTime::FromLocal(2027, 1, 5, 19, 0, 0);
     std::vector<platform::DesktopNotifications::Pending> pending;
     for (int i = 0; i < 3; ++i) pending.push_back({i, t.AddDays(i), "Last Line", "\u2B50 Draw today \u2B50", {}});
-    Put("schedule", "three.json", platform::DesktopNotifications::ToJson(pending));
-    Put("schedule", "empty.json", platform::DesktopNotifications::ToJson({}));
+    platform::DesktopNotifications::Schedule schedule;
+    schedule.pending = pending;
+    Put("schedule", "three.json", platform::DesktopNotifications::ToJson(schedule));
+    schedule.pending.clear();
+    schedule.enabled = false;
+    Put("schedule", "off.json", platform::DesktopNotifications::ToJson(schedule));
     std::vector<Alarm::Entry> entries;
     for (int i = 0; i < 3; ++i) entries.push_back({i, "Last Line", "\u23F0 A new picture \u23F0", t.AddDays(i)});
     Put("registry", "three.json", Alarm::ToJson(entries));
@@ -191,6 +217,7 @@ int main(int argc, char** argv) {
     Json(source);
     Pictures();
     Sounds();
+    Adverts();
     Reminders();
     Store();
     Lines(source);
