@@ -476,9 +476,12 @@ void BuildGame(Engine& e, const SceneSettings& all) {
     // Notices over everything, below the top buttons; taps pass through.
     GameObject* noticeObj = ui.Stretch("NoticeBanner", canvas);
     auto* notice = noticeObj->AddComponent<NoticeBanner>();
-    GameObject* noticeBox = ui.Node("Box", noticeObj, {.anchor = {0.5f, 1}, .pos = {0, -170}, .size = {680, 64}});
+    GameObject* noticeBox = ui.Node("Box", noticeObj, {.anchor = {0.5f, 1}, .pos = {0, -180}, .size = {680, 96}});
     ui.AddImage(noticeBox, "", "ink")->raycastTarget = false;
-    notice->label = ui.AddText(ui.Node("Label", noticeBox, {.size = {660, 56}}), "", 24, "white");
+    notice->label = ui.AddText(ui.Node("Label", noticeBox, {.anchor = {0.5f, 1}, .pos = {0, -28}, .size = {660, 40}}),
+                               "", 26, "white");
+    notice->detail = ui.AddText(ui.Node("Detail", noticeBox, {.anchor = {0.5f, 0}, .pos = {0, 26}, .size = {660, 32}}),
+                                "", 18, "white");
     notice->box = noticeBox;
     notice->saveProblemText = Str(texts, "saveProblem", notice->saveProblemText);
     notice->levelFailedText = Str(texts, "levelFailed", notice->levelFailedText);

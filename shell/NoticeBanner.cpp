@@ -15,10 +15,20 @@ void NoticeBanner::OnDestroy() {
     if (Ins == this) Ins = nullptr;
 }
 
-void NoticeBanner::Show(const std::string& text) {
+void NoticeBanner::Show(const std::string& text, const std::string& detailText) {
     if (text.empty()) return;
-    queue_.push_back(text);
-    if (current_.empty()) Next();
+    std::string shown = detailText;
+    // Cut at a character boundary: a UTF-8 continuation byte never starts or ends a part.
+    if (maxDetailChars > 3 && shown.size() > static_cast<size_t>(maxDetailChars)) {
+        // The end of a reason says most ("... belongs to user 1001"): it keeps two thirds.
+        size_t head = static_cast<size_t>(maxDetailChars - 3) / 3;
+        size_t tail = shown.size() - (static_cast<size_t>(maxDetailChars - 3) - head);
+        while (head > 0 && (static_cast<unsigned char>(shown[head]) & 0xC0) == 0x80) --head;
+        while (tail < shown.size() && (static_cast<unsigned char>(shown[tail]) & 0xC0) == 0x80) ++tail;
+        shown = shown.substr(0, head) + "..." + shown.substr(tail);
+    }
+    queue_.push_back({text, shown});
+    if (current_.text.empty()) Next();
 }
 
 void NoticeBanner::ShowLevelFailed(int failed, int next) {
@@ -29,7 +39,7 @@ void NoticeBanner::ShowLevelFailed(int failed, int next) {
 }
 
 void NoticeBanner::Next() {
-    current_.clear();
+    current_ = {};
     if (queue_.empty()) {
         if (box) box->SetActive(false);
         return;
@@ -37,7 +47,8 @@ void NoticeBanner::Next() {
     current_ = std::move(queue_.front());
     queue_.pop_front();
     hideAt_ = engine().time().realtime + showSeconds;
-    if (label) label->text = current_;
+    if (label) label->text = current_.text;
+    if (detail) detail->text = current_.detail;
     if (box) box->SetActive(true);
 }
 
@@ -45,7 +56,7 @@ void NoticeBanner::Update() {
     auto& store = engine().Service<platform::Store>();
     if (store.SaveProblemSerial() != seenSaveProblem_) {
         seenSaveProblem_ = store.SaveProblemSerial();
-        Show(saveProblemText + store.SaveProblem());
+        Show(saveProblemText, store.SaveProblem());
     }
-    if (!current_.empty() && engine().time().realtime >= hideAt_) Next();
+    if (!current_.text.empty() && engine().time().realtime >= hideAt_) Next();
 }

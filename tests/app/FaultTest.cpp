@@ -56,10 +56,12 @@ std::unique_ptr<Store> OpenLikeTheGame(const fs::path& folder, Log& log) {
 }
 
 std::string Banner() { return NoticeBanner::Ins ? NoticeBanner::Ins->Current() : "(no banner)"; }
+std::string BannerDetail() { return NoticeBanner::Ins ? NoticeBanner::Ins->CurrentDetail() : "(no banner)"; }
 
 bool BannerShown() {
     return NoticeBanner::Ins && NoticeBanner::Ins->box && NoticeBanner::Ins->box->ActiveInHierarchy() &&
-           NoticeBanner::Ins->label && NoticeBanner::Ins->label->text == NoticeBanner::Ins->Current();
+           NoticeBanner::Ins->label && NoticeBanner::Ins->label->text == NoticeBanner::Ins->Current() &&
+           NoticeBanner::Ins->detail && NoticeBanner::Ins->detail->text == NoticeBanner::Ins->CurrentDetail();
 }
 
 int StoredLevel(const fs::path& file) {
@@ -88,7 +90,9 @@ TEST(FaultReadOnlyData, PlaysOnTheStoredLevelAndSaysNothingWillBeSaved) {
     EXPECT_EQ(GameManager::Ins->curLevelNum, 109);
     f.d.Step();
     EXPECT_TRUE(BannerShown());
-    EXPECT_EQ(Banner().rfind("Progress cannot be saved: the progress file cannot be written", 0), 0u) << Banner();
+    EXPECT_EQ(Banner(), "Progress cannot be saved");
+    EXPECT_EQ(BannerDetail().rfind("the progress file cannot be written", 0), 0u) << BannerDetail();
+    EXPECT_LE(BannerDetail().size(), 64u);
     Win(f);
     f.d.StepSeconds(7);
     EXPECT_FALSE(BannerShown());  // it goes after a few seconds
@@ -120,7 +124,9 @@ TEST(FaultDataFolder, ForeignOrSharedFolderPlaysFromLevelOneAndSaysWhy) {
         EXPECT_EQ(GameManager::Ins->curLevelNum, 1);
         f.d.Step();
         EXPECT_TRUE(BannerShown());
-        EXPECT_NE(Banner().find(c.reason), std::string::npos) << Banner();
+        EXPECT_EQ(Banner(), "Progress cannot be saved");
+        EXPECT_NE(BannerDetail().find(c.reason), std::string::npos) << BannerDetail();
+        EXPECT_LE(BannerDetail().size(), 64u);
         ASSERT_FALSE(log.Texts().empty());
         EXPECT_NE(log.Texts().front().find(c.reason), std::string::npos) << log.Texts().front();
         ::chown((tmp / "data").c_str(), 0, 0);
