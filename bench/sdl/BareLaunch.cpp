@@ -36,10 +36,10 @@ int main(int argc, char** argv) {
         const float u = static_cast<float>(i) / 299.f;
         line.push_back({60 + 600 * u, 640 + 250 * std::sin(u * 9.f)});
     }
-    for (int f = 0; f <= frames; ++f) {
+    bool quit = false;
+    for (int f = 0; f <= frames && !quit; ++f) {
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-        }
+        while (SDL_PollEvent(&ev)) quit = quit || ev.type == SDL_QUIT;
         SDL_SetRenderDrawColor(r, 255, 248, 236, 255);
         SDL_RenderClear(r);
         SDL_RenderCopy(r, tex[0], nullptr, nullptr);
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "first frame shown\n");
             std::fflush(stderr);
         }
-        if (software) SDL_Delay(16);
+        SDL_Delay(16);  // about 60 frames a second, as a paced game loop
     }
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(win);

@@ -7,7 +7,9 @@
 Launch: from spawning the program to its "first frame shown" line on stderr (the game prints it
 with --verbose), median of N runs. Peak memory: the largest resident set of the process,
 over the launch alone and over a short play (the game: level 1 won, the next level shown; the
-bare loop: the same number of frames)."""
+bare loop: the same number of frames). CPU: CPU-seconds (all threads) the window game spends in
+10 s of level 1 with the tutorial hand moving, against the bare loop's 10 s at 60 frames a
+second."""
 import argparse, os, statistics, subprocess, sys, tempfile, time
 
 def run(cmd, env, wait_line=b"first frame shown", timeout=60):
@@ -22,6 +24,25 @@ def run(cmd, env, wait_line=b"first frame shown", timeout=60):
     if first is None:
         sys.exit(f"no first frame from {cmd}")
     return first * 1000.0, usage.ru_maxrss / 1024.0  # ms, MiB
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+def cpu_per_10s(cmd, env, settle=3.0):
+    p = subprocess.Popen(cmd, stderr=subprocess.DEVNULL, stdout=subprocess.DEVNULL, env=env)
+    time.sleep(settle)
+    c0 = cpu_seconds(p.pid)
+    time.sleep(10.0)
+    c1 = cpu_seconds(p.pid)
+    p.terminate()
+    try:
+        p.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+    return c1 - c0
 
 def main():
     ap = argparse.ArgumentParser()
@@ -51,10 +72,15 @@ def main():
             _, play_mib = run([game, "--verbose", "--renderer", kind, "--data", os.path.join(tmp, "play-" + kind),
                                "--script", play, "--screenshots", shots], env)
             _, bare_play_mib = run([bare, kind, "600"], env)
+            ads = os.path.join(a.build, "settings", "ads-failing.json")  # no advert over level 1
+            game_cpu = cpu_per_10s([game, "--renderer", kind, "--ads", ads, "--data", os.path.join(tmp, "cpu-" + kind)], env)
+            bare_cpu = cpu_per_10s([bare, kind, "100000"], env)
             gl, bl = statistics.median(g), statistics.median(b)
             print(f"{kind}: launch to first frame {gl:.0f} ms, bare loop {bl:.0f} ms, ratio {gl / bl:.2f}")
             print(f"{kind}: peak memory at first frame {statistics.median(gm):.0f} MiB, bare {statistics.median(bm):.0f} MiB, "
                   f"ratio {statistics.median(gm) / statistics.median(bm):.2f}")
+            print(f"{kind}: level 1 for 10 s {game_cpu:.2f} CPU-s, bare loop {bare_cpu:.2f} CPU-s, "
+                  f"ratio {game_cpu / bare_cpu:.2f}")
             print(f"{kind}: peak memory over a play {play_mib:.0f} MiB, bare loop over 600 frames {bare_play_mib:.0f} MiB, "
                   f"ratio {play_mib / bare_play_mib:.2f}")
 
