@@ -95,6 +95,26 @@ TEST(ClipCache, CapEvictsTheLeastRecentlyUsedClipsOfEarlierRuns) {
     EXPECT_TRUE(fs::exists(folder / "a.midSmall.mp4"));
 }
 
+TEST(ClipCache, AClipThatExactlyFillsTheCapEvictsNothing) {
+    TempDir dir;
+    const std::string clip(400, 'c');
+    {
+        MoregameCache run1(dir.Path(), 1200);
+        ASSERT_TRUE(run1.Prepare());
+        for (const char* p : {"a.one", "a.two"}) {
+            const auto f = *run1.ClipPath(p, false);
+            ASSERT_TRUE(run1.WriteTemp(f, clip));
+            ASSERT_TRUE(run1.Commit(f));
+        }
+    }
+    MoregameCache run2(dir.Path(), 1200);
+    ASSERT_TRUE(run2.Prepare());
+    const auto f = *run2.ClipPath("a.three", false);
+    ASSERT_TRUE(run2.WriteTemp(f, clip));
+    ASSERT_TRUE(run2.Commit(f));
+    EXPECT_EQ(run2.UsedBytes(), 1200u);
+}
+
 TEST(ClipCache, StartRemovesTemporaryFilesAndRefusesPathsOutsideTheFolder) {
     TempDir dir;
     MoregameCache cache(dir.Path());
