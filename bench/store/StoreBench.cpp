@@ -1,5 +1,6 @@
 // One SetInt and one GetInt on the SQLite store, in a file under a fresh temp folder.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -43,5 +44,41 @@ void BM_SqliteGetInt(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(b.store->GetInt("CurLevel", 1));
 }
 BENCHMARK(BM_SqliteGetInt);
+
+// The whole-file check Open runs, on a store the size the game keeps (its keys, 31 reminder
+// ids and the reminder registry), against the quicker check that skips the indexes. Arg 0:
+// quick_check, 1: integrity_check.
+void BM_SqliteCheck(benchmark::State& state) {
+    BenchStore b;
+    if (!b.store) return state.SkipWithError("cannot open the store");
+    for (int k = 0; k < 31; ++k) b.store->SetInt("ALARM_DailyAlarm" + std::to_string(k), k);
+    for (const char* k : {"CurLevel", "IsRate", "IsVibrateOn", "IsSFXOn", "IsMusicOn", "APIcountClickBanner"})
+        b.store->SetInt(k, 1);
+    b.store->SetString("Alarm", std::string(31 * 110, 'x'));
+    b.store->SetString("APIInfo", std::string(900, 'y'));
+    b.store->Save();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((b.dir / "store.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const char* sql = state.range(0) ? "PRAGMA integrity_check(100)" : "PRAGMA quick_check";
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_SqliteCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Opening the store as the game does at start, the check included.
+void BM_SqliteOpen(benchmark::State& state) {
+    BenchStore b;
+    if (!b.store) return state.SkipWithError("cannot open the store");
+    for (int k = 0; k < 40; ++k) b.store->SetInt("key" + std::to_string(k), k);
+    b.store.reset();
+    for (auto _ : state) benchmark::DoNotOptimize(platform::SqliteStore::Open(b.dir / "store.db", &b.log));
+}
+BENCHMARK(BM_SqliteOpen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
