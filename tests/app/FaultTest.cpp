@@ -16,6 +16,7 @@
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/PlayerController.h"
+#include "platform/backends/desktop/DesktopNotifications.h"
 #include "platform/backends/sqlite/SqliteStore.h"
 #include "platform/ui/Text.h"
 #include "shell/NoticeBanner.h"
@@ -266,4 +267,45 @@ TEST(FaultSettings, BadSettingsFilesAndValuesFallBackToDefaults) {
     EXPECT_TRUE(e.log().HasLine("bad resource path: '/etc/hostname'"));
     EXPECT_TRUE(e.log().HasLine("bad resource path: '../../outside'"));
     EXPECT_EQ(SoundManager::Ins->musicSource->clip, nullptr);
+}
+
+TEST(FaultPlantedFiles, ALinkInPlaceOfTheStoreAndAFifoInPlaceOfTheScheduleAreRefused) {
+    TempDir tmp;
+    const fs::path data = tmp / "data";
+    fs::create_directories(data);
+    ::chmod(data.c_str(), 0700);
+    // A store elsewhere that the link would lead the game to write into.
+    PrepareData(tmp / "elsewhere", 50);
+    const fs::path victim = tmp / "elsewhere" / "store.db";
+    const std::string before = ReadFile(victim);
+    fs::create_symlink(victim, data / "store.db");
+    ASSERT_EQ(::mkfifo((data / DesktopNotifications::FileName).c_str(), 0600), 0);
+
+    Log log;
+    log.SetEcho(false);
+    log.SetCapture(true);
+    GameFixture f(OpenLikeTheGame(data, log));
+    f.engine().log().SetCapture(true);
+    // A desktop that shows nothing: only the schedule file matters here.
+    struct NoDesktop : NotificationPresenter {
+        void Show(int, const std::string&, const std::string&, const NotificationOptions&) override {}
+        void CloseShown() override {}
+        std::string TakeError() override { return {}; }
+    };
+    auto& reminders = f.engine().SetService<LocalNotifications>(
+        std::make_unique<DesktopNotifications>(f.engine(), data, std::make_unique<NoDesktop>(), "Last Line"));
+    ASSERT_TRUE(f.Start());  // a blocking open of the FIFO would hang here
+    f.d.Step(3);
+    EXPECT_EQ(GameManager::Ins->curLevelNum, 1);
+    EXPECT_NE(f.engine().Service<Store>().SaveProblem(), "");
+    ASSERT_FALSE(log.Texts().empty());
+    EXPECT_NE(log.Texts().front().find("symbolic link"), std::string::npos) << log.Texts().front();
+    EXPECT_TRUE(ReadFile(victim) == before);
+    EXPECT_TRUE(fs::is_symlink(data / "store.db"));
+    (void)reminders;
+    bool said = false;
+    for (const auto& line : f.engine().log().Texts())
+        said = said || line.find((data / DesktopNotifications::FileName).string() + " is not a regular file") !=
+                           std::string::npos;
+    EXPECT_TRUE(said);
 }
