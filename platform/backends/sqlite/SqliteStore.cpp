@@ -381,8 +381,7 @@ void KeepDamagedLog(const std::filesystem::path& file, const WalReport& wal, Log
 }  // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file, Log* log) {
-    if (const WalReport wal = CheckWal(file.string() + "-wal"); wal.discardedCommits > 0)
-        KeepDamagedLog(file, wal, log);
+    if (const WalReport wal = CheckWal(file.string() + "-wal"); wal.LosesChanges()) KeepDamagedLog(file, wal, log);
 
     Opened opened = TryOpenWritable(file, log);
     std::filesystem::path aside;
@@ -442,6 +441,10 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
     store->movedAside_ = aside;
     if (readOnly) store->ReportSaveProblem("the progress file cannot be written (" + problem + ")");
     if (!store->Prepare()) return nullptr;
+    // Start each run on an empty log: frames a killed run left past the end of what it
+    // committed would otherwise stay in the file with the same salts, and the next kill would
+    // make them look like a damaged log.
+    store->Save();
     return store;
 }
 

@@ -45,6 +45,7 @@ WalReport CheckWalBytes(const unsigned char* d, size_t size) {
     const uint32_t salt1 = Big(d + 16), salt2 = Big(d + 20);
 
     bool broken = !headerOk;
+    bool lastFrameBrokenCommit = false;  // of the frames of this generation
     const size_t frame = kFrameHeader + pageSize;
     for (size_t at = kHeader; at + frame <= size; at += frame) {
         const unsigned char* f = d + at;
@@ -60,7 +61,9 @@ WalReport CheckWalBytes(const unsigned char* d, size_t size) {
             if (s1 != Big(f + 16) || s2 != Big(f + 20) || Big(f) == 0) broken = true;
         }
         if (commit) ++(broken ? r.discardedCommits : r.validCommits);
+        lastFrameBrokenCommit = broken && commit;
     }
+    r.tornTail = r.discardedCommits == 1 && lastFrameBrokenCommit;
     return r;
 }
 
