@@ -215,3 +215,82 @@ TEST(StoreRepair, TornLastWriteIsNotDamage) {
     EXPECT_TRUE(logged.Captured().empty()) << logged.Texts().front();
     EXPECT_EQ(s->GetInt("CurLevel"), 3);
 }
+
+TEST(StoreReadOnly, UnwritableStorePlaysOnItsValuesAndSaysWhy) {
+    ScratchMount mount;
+    if (!mount.Ok()) GTEST_SKIP() << mount.Why();
+    const fs::path file = mount / "store.db";
+    MakeStore(file);
+    const std::string bytes = ReadFile(file);
+    ASSERT_TRUE(mount.SetReadOnly(true));
+
+    CapturingLog log;
+    auto s = SqliteStore::Open(file, &log);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->IsReadOnly());
+    EXPECT_TRUE(log.Has("cannot be written")) << log.Texts().front();
+    EXPECT_NE(s->SaveProblem().find("cannot be written"), std::string::npos) << s->SaveProblem();
+    EXPECT_EQ(s->SaveProblemSerial(), 1);
+    for (auto [k, v] : kValues) EXPECT_EQ(s->GetInt(k, -1), v) << k;
+
+    // Changes hold for the run and are never written.
+    s->SetInt("CurLevel", 38);
+    s->SetString("APIInfo", "{}");
+    s->DeleteKey("IsRate");
+    EXPECT_EQ(s->GetInt("CurLevel"), 38);
+    EXPECT_EQ(s->GetString("APIInfo"), "{}");
+    EXPECT_FALSE(s->HasKey("IsRate"));
+    s->Save();
+    s->DeleteAll();
+    EXPECT_FALSE(s->HasKey("CurLevel"));
+    s.reset();
+    EXPECT_TRUE(ReadFile(file) == bytes);
+
+    // Nothing there at all: no store, and the caller's fallback says why.
+    CapturingLog none;
+    auto fallback = SqliteStore::OpenOrMemory(mount / "other.db", &none);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_FALSE(fallback->SaveProblem().empty());
+    EXPECT_EQ(fallback->GetInt("CurLevel", 1), 1);
+}
+
+TEST(StoreFullDisk, CheckpointsAndRetriesAndReportsWhatStillFails) {
+    ScratchMount mount("512k");
+    if (!mount.Ok()) GTEST_SKIP() << mount.Why();
+    const fs::path file = mount / "store.db";
+    CapturingLog log;
+    auto s = SqliteStore::Open(file, &log);
+    ASSERT_NE(s, nullptr);
+    s->SetString("APIInfo", std::string(2000, 'a'));
+    // Fill the disk but for 40 KB: room for ten log pages.
+    {
+        std::ofstream fill(mount / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (fill.write(block.data(), block.size())) fill.flush();
+    }
+    fs::resize_file(mount / "filler", fs::file_size(mount / "filler") - 40 * 1024);
+    // Won levels as the game stores them, each followed by a checkpoint: the log is folded back
+    // every time. Then writes with no checkpoint between them: the log grows until the disk is
+    // full, and the failed write checkpoints and goes through on its second try.
+    for (int level = 1; level <= 100; ++level) {
+        s->SetInt("CurLevel", level);
+        s->Save();
+    }
+    for (int level = 101; level <= 200; ++level) s->SetInt("CurLevel", level);
+    EXPECT_EQ(s->SaveProblem(), "");
+    EXPECT_EQ(s->GetInt("CurLevel"), 200);
+    // A write that needs new pages fails even after the checkpoint: kept for the run, reported.
+    s->SetString("Big", std::string(200000, 'b'));
+    EXPECT_EQ(s->SaveProblem(), "the disk is full");
+    EXPECT_EQ(s->GetString("Big").size(), 200000u);
+    const int serial = s->SaveProblemSerial();
+    s->SetString("Big2", std::string(200000, 'b'));
+    EXPECT_EQ(s->SaveProblemSerial(), serial);  // the same problem is shown once
+    s.reset();
+
+    s = SqliteStore::Open(file, &log);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetInt("CurLevel"), 200);
+    EXPECT_EQ(s->GetString("APIInfo").size(), 2000u);
+    EXPECT_FALSE(s->HasKey("Big"));
+}
