@@ -160,3 +160,54 @@ TEST(RendererLayers, AFaintLineIsNotDarkerWhereItCrossesItself) {
     EXPECT_LE(MaxDiff(twice, once), 2);
     for (int sh : {0, 8, 16}) EXPECT_NEAR(Channel(twice, sh), Channel(bg, sh) / 2, 3);
 }
+
+// An opaque plain image over the whole design area hides the scene: nothing under it is drawn.
+// Anything short of that (a shade of transparency, a pixel uncovered, a faded group, a texture)
+// leaves the scene drawn.
+TEST(RendererLayers, AnOpaqueFullScreenImageHidesWhatIsUnderIt) {
+    struct Case {
+        const char* name;
+        float alpha, width, groupAlpha;
+        bool textured, hides;
+    };
+    const Case cases[] = {
+        {"opaque", 1, 720, 1, false, true},           {"nearly opaque", 0.97f, 720, 1, false, false},
+        {"one pixel short", 1, 719, 1, false, false}, {"faded group", 1, 720, 0.5f, false, false},
+        {"textured", 1, 720, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerScene sc;
+        std::vector<Vec3> pts;
+        for (int k = 0; k < 40; ++k) pts.push_back(Wiggle(k));
+        sc.stroke->SetPositions(pts);
+        GameObject* panel = sc.ImageBox("Panel", {c.width / 2, 640}, {c.width, 1280});
+        auto* img = panel->GetComponent<Image>();
+        img->color = {1, 0.97f, 0.93f, c.alpha};
+        if (c.textured) {
+            auto tex = std::make_shared<Texture>();
+            tex->width = tex->height = 2;
+            tex->rgba.assign(16, 255);
+            img->sprite = tex;
+        }
+        if (c.groupAlpha < 1) panel->AddComponent<CanvasGroup>()->alpha = c.groupAlpha;
+        sc.ImageBox("Badge", {360, 200}, {100, 100})->GetComponent<Image>()->color = {0, 0, 1, 1};
+        sc.d.Step();
+        Surface s;
+        SdlRenderer r(sc.engine(), s.r, "");
+        r.BuildFrame(Viewport::Fit(W, H));
+        r.Draw();
+        if (c.hides) {
+            EXPECT_EQ(r.CommandCount(), 4u);  // clear, design clip, the panel, the badge above it
+            const Uint32 panelPx = s.At(5, 5);
+            int other = 0;
+            for (int y = 0; y < H; y += 7)
+                for (int x = 0; x < W; x += 7)
+                    if ((std::abs(x - 360) > 50 || std::abs(y - (H - 200)) > 50) && s.At(x, y) != panelPx) ++other;
+            EXPECT_EQ(other, 0);
+            EXPECT_EQ(s.At(360, H - 200), 0xff0000ffu);
+        } else {
+            EXPECT_GT(r.CommandCount(), 6u);
+        }
+    }
+}

@@ -82,7 +82,20 @@ SDL_Texture* SdlRenderer::TextureFor(const TextureRef& t) {
         t->rgba.size() != static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4)
         return nullptr;
     auto it = textures_.find(t.get());
-    // A different Texture at a recycled address, or new pixels: upload again.
+    // New pixels of the same size (a video frame): written into the texture it has. The new
+    // serial marks every command that copies it as changed.
+    if (it != textures_.end() && it->second.version != t->version && it->second.ref.lock() == t) {
+        int w = 0, h = 0;
+        if (SDL_QueryTexture(it->second.tex, nullptr, nullptr, &w, &h) == 0 && w == t->width && h == t->height &&
+            SDL_UpdateTexture(it->second.tex, nullptr, t->rgba.data(), t->width * 4) == 0) {
+            Forget(it->second.doubled);
+            it->second.doubled = nullptr;
+            it->second.version = t->version;
+            serials_[it->second.tex] = ++nextSerial_;
+            return it->second.tex;
+        }
+    }
+    // A different Texture at a recycled address, or new pixels of another size: upload again.
     if (it != textures_.end() && (it->second.ref.lock() != t || it->second.version != t->version)) {
         Forget(it->second.tex);
         Forget(it->second.doubled);
@@ -303,6 +316,7 @@ void SdlRenderer::Quad(SDL_Texture* tex, const SDL_FPoint c[4], const SDL_FPoint
             }
         }
         cmds_.push_back(cmd);
+        if (!tex && col.a == 255) Occlude();
         return;
     }
     BeginGeometry(tex);
@@ -331,6 +345,69 @@ void SdlRenderer::ClipCopy(Cmd& cmd) const {
     cmd.dst = {cmd.dst.x + static_cast<float>(c0) * sx, cmd.dst.y + static_cast<float>(r0) * sy,
                static_cast<float>(c1 - c0) * sx, static_cast<float>(r1 - r0) * sy};
     cmd.src = {cmd.src.x + c0, cmd.src.y + r0, c1 - c0, r1 - r0};
+}
+
+namespace {
+
+SDL_Rect ClipRectOf(const SDL_FRect& d) {
+    return {static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(std::lround(d.w)),
+            static_cast<int>(std::lround(d.h))};
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+}  // namespace
+
+// The last command is an opaque plain rectangle. Where it covers the whole clip in force (the
+// design area, or the window for a graphic that fills it), whatever was drawn before inside that
+// clip cannot show, so those commands are dropped: a full-screen panel does not pay for the
+// scene under it.
+void SdlRenderer::Occlude() {
+    const size_t at = cmds_.size() - 1;
+    const SDL_FRect& d = cmds_[at].dst;
+    size_t clipAt = at;
+    while (clipAt-- > 0 && cmds_[clipAt].kind != Cmd::Clip) {
+    }
+    if (clipAt >= at) return;
+    const SDL_Rect clip = ClipRectOf(cmds_[clipAt].dst);
+    // Covered both as a float rectangle (pixel centres) and as the software renderer truncates it.
+    const int ix = static_cast<int>(d.x), iy = static_cast<int>(d.y);
+    const SDL_Rect drawn{ix, iy, static_cast<int>(d.w), static_cast<int>(d.h)};
+    if (d.x > static_cast<float>(clip.x) || d.y > static_cast<float>(clip.y) ||
+        d.x + d.w < static_cast<float>(clip.x + clip.w) || d.y + d.h < static_cast<float>(clip.y + clip.h) ||
+        !Contains(drawn, clip))
+        return;
+    // Commands from `from` on drew inside clips within this one (the leading clear and the design
+    // clip always stay: the letterbox bars are outside).
+    size_t from = at;
+    while (from > 2) {
+        const Cmd& c = cmds_[from - 1];
+        if (c.kind == Cmd::Clear) break;
+        if (c.kind != Cmd::Clip) {
+            size_t k = from - 1;
+            while (k-- > 0 && cmds_[k].kind != Cmd::Clip) {
+            }
+            if (k >= from - 1 || !Contains(clip, ClipRectOf(cmds_[k].dst))) break;
+        }
+        --from;
+    }
+    if (from >= at) return;
+    const Cmd cover = cmds_[at];
+    const Cmd inForce = cmds_[clipAt];
+    cmds_.resize(from);
+    // The clip in force before `from` may differ from the one the cover was drawn in.
+    size_t k = from;
+    while (k-- > 0 && cmds_[k].kind != Cmd::Clip) {
+    }
+    if (k >= from || std::memcmp(&cmds_[k].dst, &inForce.dst, sizeof inForce.dst) != 0) cmds_.push_back(inForce);
+    cmds_.push_back(cover);
+    size_t vertsEnd = 0;
+    for (const Cmd& c : cmds_)
+        if (c.kind == Cmd::Geometry) vertsEnd = c.firstVertex + c.vertexCount;
+    verts_.resize(vertsEnd);
 }
 
 namespace {

@@ -155,6 +155,7 @@ private:
     // bottom left, top left, top right, bottom right; uv over the same corners.
     void Quad(SDL_Texture* tex, const SDL_FPoint c[4], const SDL_FPoint uv[4], SDL_Color col);
     void ClipCopy(Cmd& cmd) const;
+    void Occlude();  // after an opaque plain rectangle: drops what it covers
     uint32_t SerialOf(SDL_Texture* tex) const;
     SDL_Texture* DoubledFor(SDL_Texture* tex);
     void Forget(SDL_Texture* tex);  // destroys an uploaded texture
