@@ -189,6 +189,8 @@ void PanelFrame(benchmark::State& state, bool clip) {
     state.counters["frame_ms"] = total / static_cast<double>(n) / 1e6;
     state.counters["worst_ms"] = worst / 1e6;
     if (gBareNs > 0) state.counters["ratio_to_bare"] = total / static_cast<double>(n) / gBareNs;
+    state.counters["commands"] = static_cast<double>(r.CommandCount());
+    state.counters["still_cmds"] = static_cast<double>(r.LastStillCommands());
     state.counters["clip_frames"] = static_cast<double>(g.m->fullMoreGameVideos->texture->version - version0);
 }
 void PanelStillFrame(benchmark::State& state) { PanelFrame(state, false); }
