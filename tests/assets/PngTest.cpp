@@ -49,6 +49,9 @@ TEST_F(PngCodec, DamagedOrOversizedFilesAreRejected) {
     badCrc[idatCrc] = static_cast<char>(badCrc[idatCrc] ^ 0x5a);
     std::string badData = bytes;
     badData[idat + 8] = static_cast<char>(badData[idat + 8] ^ 0xff);
+    // A side chunk before the pixels that claims far more bytes than the file holds.
+    std::string hugeChunk = bytes;
+    hugeChunk.insert(idat - 4, std::string("\x73\x73\x73\x73sPLT", 8) + std::string(16, 's'));
     ASSERT_TRUE(EncodePng(dir / "wide.png", Picture(kMaxPngSide + 1, 1)));
     ASSERT_TRUE(EncodePng(dir / "tall.png", Picture(1, kMaxPngSide + 1)));
 
@@ -61,6 +64,7 @@ TEST_F(PngCodec, DamagedOrOversizedFilesAreRejected) {
         {"header only", bytes.substr(0, 33)},
         {"bad IDAT CRC", badCrc},
         {"damaged pixel data", badData},
+        {"a chunk longer than the file", hugeChunk},
         {"not a PNG", "GIF89a and some more bytes to read"},
         {"empty", ""},
         {"wide", "-"},

@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -16,6 +17,35 @@ namespace {
 void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// The whole file in memory: libpng reads it through ReadFromMemory, which stops at its end, so
+// a chunk that claims more bytes than the file holds fails at once instead of being skipped
+// piece by piece.
+struct MemoryInput {
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
+    if (!in || length > in->bytes.size() - in->at) png_error(png, "read past the end of the file");
+    std::memcpy(out, in->bytes.data() + in->at, length);
+    in->at += length;
+}
+
+// Every chunk's claimed length fits in the bytes that follow it. libpng allocates some chunks
+// (a suggested palette, say) at their claimed size before reading them, so a few bytes that
+// claim gigabytes would be a gigabyte allocation.
+bool ChunksFit(const std::vector<uint8_t>& b) {
+    size_t at = 8;  // the signature; libpng checks it
+    while (at + 12 <= b.size()) {
+        const size_t length = (size_t(b[at]) << 24) | (size_t(b[at + 1]) << 16) | (size_t(b[at + 2]) << 8) | b[at + 3];
+        if (length > b.size() - at - 12) return false;
+        if (std::memcmp(&b[at + 4], "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
 struct FileCloser {
     FILE* f = nullptr;
     ~FileCloser() {
@@ -25,7 +55,8 @@ struct FileCloser {
 
 // Every libpng call sits in these two functions, whose locals after setjmp are plain values,
 // so a long jump from libpng skips no destructor. The vectors belong to the caller.
-bool ReadRgba(FILE* f, std::vector<uint8_t>& rgba, std::vector<png_bytep>& rows, png_uint_32& w, png_uint_32& h) {
+bool ReadRgba(MemoryInput* f, std::vector<uint8_t>& rgba, std::vector<png_bytep>& rows, png_uint_32& w,
+              png_uint_32& h) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -37,9 +68,13 @@ bool ReadRgba(FILE* f, std::vector<uint8_t>& rgba, std::vector<png_bytep>& rows,
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_init_io(png, f);
+    png_set_read_fn(png, f, ReadFromMemory);
     // Checked while the header is read, before anything is allocated for the pixels.
     png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
+    // Side chunks (palettes, text, colour profiles) are buffered whole: a claimed length of
+    // gigabytes would be allocated before its bytes are found missing. Ours carry none that big.
+    png_set_chunk_malloc_max(png, 1u << 20);
+    png_set_chunk_cache_max(png, 128);
     png_read_info(png, info);
 
     int depth = 0, colour = 0;
@@ -115,12 +150,25 @@ bool WriteFile(const std::filesystem::path& file, png_uint_32 w, png_uint_32 h, 
 }  // namespace
 
 bool DecodePng(const std::filesystem::path& file, Texture& out) {
-    FileCloser in{std::fopen(file.c_str(), "rb")};
-    if (!in.f) return false;
+    MemoryInput input;
+    {
+        FileCloser in{std::fopen(file.c_str(), "rb")};
+        if (!in.f) return false;
+        // The largest picture we accept compresses far below this; a bigger file is not ours.
+        constexpr size_t kMaxFileBytes = size_t(kMaxPngSide) * kMaxPngSide * 4 + (1u << 20);
+        uint8_t buf[65536];
+        size_t n = 0;
+        while ((n = std::fread(buf, 1, sizeof buf, in.f)) > 0) {
+            if (input.bytes.size() + n > kMaxFileBytes) return false;
+            input.bytes.insert(input.bytes.end(), buf, buf + n);
+        }
+        if (std::ferror(in.f)) return false;
+    }
+    if (!ChunksFit(input.bytes)) return false;
     std::vector<uint8_t> rgba;
     std::vector<png_bytep> rows;
     png_uint_32 w = 0, h = 0;
-    if (!ReadRgba(in.f, rgba, rows, w, h)) return false;
+    if (!ReadRgba(&input, rgba, rows, w, h)) return false;
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
     out.rgba = std::move(rgba);
