@@ -1,6 +1,7 @@
 #include "app/PromotionScene.h"
 
 #include "app/SceneLayout.h"
+#include "app/SceneNodes.h"
 #include "platform/assets/Assets.h"
 #include "platform/backends/image/DownloadedImage.h"
 #include "platform/core/Engine.h"
@@ -24,54 +25,24 @@ const json& Section(const json& s) {
     return s.is_object() && s.contains("promotion") && s["promotion"].is_object() ? s["promotion"] : empty;
 }
 
-std::string Str(const json& j, const char* key, const std::string& def = "") {
-    return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : def;
-}
-
 int Int(const json& j, const char* key, int def) {
     return j.is_object() && j.contains(key) && j[key].is_number_integer() ? j[key].get<int>() : def;
 }
 
-// Interface nodes placed by the layout, as the rest of the scene builds them.
+// Interface nodes placed by the layout, as the rest of the scene builds them; images name
+// their sprite by its key in the "sprites" section.
 struct Nodes {
-    Engine& e;
-    const SceneLayout& layout;
+    SceneNodes ui;
     const json& sprites;
 
-    GameObject* Node(const std::string& name, GameObject* parent, Place def) {
-        GameObject* go = e.CreateObject(name, parent);
-        go->layer = 5;
-        const Place p = layout.PlaceOf(SceneLayout::PathOf(go), def);
-        auto* rt = go->AddComponent<RectTransform>();
-        rt->anchorMin = p.stretch ? Vec2{0, 0} : p.anchor;
-        rt->anchorMax = p.stretch ? Vec2{1, 1} : p.anchor;
-        rt->anchoredPosition = p.pos;
-        rt->sizeDelta = p.size;
-        return go;
-    }
+    GameObject* Node(const std::string& name, GameObject* parent, Place def) { return ui.Node(name, parent, def); }
     Image* AddImage(GameObject* go, const char* spriteKey, const char* color) {
-        auto* img = go->AddComponent<Image>();
-        img->color = layout.ColorOf(SceneLayout::PathOf(go), color);
-        const std::string sprite = Str(sprites, spriteKey);
-        if (!sprite.empty()) {
-            img->spritePath = sprite;
-            img->sprite = e.Service<Assets>().LoadTexture(sprite);
-        }
-        return img;
+        return ui.AddImage(go, SettingsText(sprites, spriteKey), color);
     }
     Text* AddText(GameObject* go, const std::string& text, int size, const char* color = "ink") {
-        auto* t = go->AddComponent<Text>();
-        t->text = text;
-        t->fontSize = layout.IntOf(SceneLayout::PathOf(go), "fontSize", size);
-        t->color = layout.ColorOf(SceneLayout::PathOf(go), color);
-        t->raycastTarget = false;
-        return t;
+        return ui.AddText(go, text, size, color);
     }
-    RawImage* AddRaw(GameObject* go) {
-        auto* r = go->AddComponent<RawImage>();
-        r->color = layout.ColorOf(SceneLayout::PathOf(go), "white");
-        return r;
-    }
+    RawImage* AddRaw(GameObject* go) { return ui.AddRaw(go); }
 };
 
 MoregameVideoItemRef VideoItem(Engine& e, GameObject* parent, const std::string& name, Vec2 size) {
@@ -101,7 +72,7 @@ MoregameFull* Panel(Nodes& n, GameObject* canvas, const std::string& name, bool 
     n.AddImage(root, "", "background");  // a screen of its own over the game
     auto* full = root->AddComponent<MoregameFull>();
     n.AddText(n.Node("Title", root, {.anchor = {0.5f, 1}, .pos = {0, -90}, .size = {600, 80}}),
-              Str(texts, "moreGamesTitle", "MORE GAMES"), 52);
+              SettingsText(texts, "moreGamesTitle", "MORE GAMES"), 52);
     const Vec2 picture = portrait ? Vec2{540, 810} : Vec2{640, 360};
     // Everything stays above the bottom 100 px, where a banner may show.
     const Vec2 centre = portrait ? Vec2{0, 90} : Vec2{0, 90};
@@ -116,8 +87,8 @@ MoregameFull* Panel(Nodes& n, GameObject* canvas, const std::string& name, bool 
     GameObject* store = n.Node("Store", root, {.pos = {0, below - 150}, .size = {300, 96}});
     full->platformStore = n.AddImage(store, "", "white");
     store->AddComponent<Button>()->onClick.Connect([full] { full->OnClick(); });
-    const std::string badge = Str(n.sprites, "storeBadge", "Promotion/badge");
-    full->platformStoreSprites.push_back(n.e.Service<Assets>().LoadTexture(badge));
+    const std::string badge = SettingsText(n.sprites, "storeBadge", "Promotion/badge");
+    full->platformStoreSprites.push_back(n.ui.assets.LoadTexture(badge));
     GameObject* close = n.Node("Close", root, {.anchor = {1, 1}, .pos = {-76, -90}, .size = {96, 96}});
     n.AddImage(close, "close", "white");
     close->AddComponent<Button>()->onClick.Connect([full] { full->OnClickClose(); });
@@ -128,8 +99,8 @@ MoregameFull* Panel(Nodes& n, GameObject* canvas, const std::string& name, bool 
 }  // namespace
 
 void BuildPromotionTile(Engine& e, const SceneLayout& layout, const json& settings, GameObject* panel) {
-    const json& sprites = settings.is_object() && settings.contains("sprites") ? settings["sprites"] : json::object();
-    Nodes n{e, layout, sprites};
+    const json& sprites = SettingsAt(settings, "sprites");
+    Nodes n{{e, e.Service<Assets>(), layout}, sprites};
     // Bottom right, beside the next button and under the play area.
     GameObject* tileObj = n.Node("MoreGameTile", panel, {.anchor = {1, 0}, .pos = {-108, 87}, .size = {168, 126}});
     tileObj->SetActive(false);
@@ -148,14 +119,14 @@ void BuildPromotionTile(Engine& e, const SceneLayout& layout, const json& settin
 }
 
 void BuildMoreGamesControl(Engine& e, const SceneLayout& layout, const json& settings, GameObject* box) {
-    const json& sprites = settings.is_object() && settings.contains("sprites") ? settings["sprites"] : json::object();
-    const json& texts = settings.is_object() && settings.contains("texts") ? settings["texts"] : json::object();
-    Nodes n{e, layout, sprites};
+    const json& sprites = SettingsAt(settings, "sprites");
+    const json& texts = SettingsAt(settings, "texts");
+    Nodes n{{e, e.Service<Assets>(), layout}, sprites};
     GameObject* row = n.Node("MoreGames", box, {.anchor = {0.5f, 0}, .pos = {0, 80}, .size = {320, 96}});
     auto* control = row->AddComponent<MoregameButton>();
     GameObject* button = n.Node("Button", row, {.stretch = true});
     n.AddImage(button, "button", "teal");
-    n.AddText(n.Node("Label", button, {.stretch = true}), Str(texts, "moreGames", "MORE GAMES"), 36, "white");
+    n.AddText(n.Node("Label", button, {.stretch = true}), SettingsText(texts, "moreGames", "MORE GAMES"), 36, "white");
     button->AddComponent<Button>()->onClick.Connect([control] { control->OnMoreGamesClick(); });
     control->target = button;
     button->SetActive(false);
@@ -164,18 +135,18 @@ void BuildMoreGamesControl(Engine& e, const SceneLayout& layout, const json& set
 void BuildPromotion(Engine& e, const SceneLayout& layout, const json& settings, GameObject* canvas,
                     const std::function<GameObject*(const std::string&)>& makeRoot) {
     const json& p = Section(settings);
-    const json& sprites = settings.is_object() && settings.contains("sprites") ? settings["sprites"] : json::object();
-    const json& texts = settings.is_object() && settings.contains("texts") ? settings["texts"] : json::object();
+    const json& sprites = SettingsAt(settings, "sprites");
+    const json& texts = SettingsAt(settings, "texts");
     const PromotionEnvironment* env = e.FindService<PromotionEnvironment>();
-    Nodes n{e, layout, sprites};
+    Nodes n{{e, e.Service<Assets>(), layout}, sprites};
 
     GameObject* root = makeRoot("MoregameManager");
     auto* m = root->AddComponent<MoregameManager>();
-    m->sheetHost = env && !env->sheetHost.empty() ? env->sheetHost : Str(p, "sheetHost");
-    m->AndroidSheetId = Str(p, "sheetIdAndroid");
-    m->AndroidSheetIdIOS = Str(p, "sheetIdOther");
-    m->GridId = Str(p, "gridId", "0");
-    m->APP_LINK = Str(p, "storeHost", "https://play.google.com") + "/store/apps/details?id=";
+    m->sheetHost = env && !env->sheetHost.empty() ? env->sheetHost : SettingsText(p, "sheetHost");
+    m->AndroidSheetId = SettingsText(p, "sheetIdAndroid");
+    m->AndroidSheetIdIOS = SettingsText(p, "sheetIdOther");
+    m->GridId = SettingsText(p, "gridId", "0");
+    m->APP_LINK = SettingsText(p, "storeHost", "https://play.google.com") + "/store/apps/details?id=";
     m->cacheCapBytes = static_cast<uint64_t>(std::max(1, Int(p, "cacheCapMegabytes", 64))) << 20;
     if (env) m->persistentDataPath = env->dataFolder.string();
     try {
