@@ -1,10 +1,10 @@
 #include "ads/APIInfo.h"
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/FloatText.h"
 #include "platform/core/Json.h"
 
 using nlohmann::json;
@@ -19,10 +19,7 @@ constexpr size_t kMaxTextBytes = 1024;
 // Floats are written with their shortest decimal form (0.5, 0.3), not as the double they widen to.
 double ShortFloat(float f) {
     if (!std::isfinite(f)) return 0.0;
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    if (ec != std::errc()) return static_cast<double>(f);
-    return std::strtod(std::string(buf, end).c_str(), nullptr);
+    return platform::ShortDouble(f);
 }
 
 using ordered = nlohmann::ordered_json;

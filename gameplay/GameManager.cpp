@@ -1,6 +1,5 @@
 #include "gameplay/GameManager.h"
 
-#include <charconv>
 #include <vector>
 
 #include "ads/API.h"
@@ -13,6 +12,7 @@
 #include "gameplay/WinMoment.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FloatText.h"
 #include "platform/core/Settings.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -26,15 +26,6 @@
 using namespace platform;
 
 GameManager* GameManager::Ins = nullptr;
-
-namespace {
-// The shortest text that reads back as the same float ("2.5", "0.1").
-std::string FloatText(float v) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
-}
-}  // namespace
 
 void GameManager::Awake() { Ins = this; }
 

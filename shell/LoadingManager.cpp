@@ -1,9 +1,9 @@
 #include "shell/LoadingManager.h"
 
-#include <charconv>
 #include <memory>
 
 #include "platform/core/Engine.h"
+#include "platform/core/FloatText.h"
 #include "platform/ui/Image.h"
 
 using namespace platform;
@@ -38,9 +38,7 @@ Routine LoadingManager::Loading() {
 
     auto op = engine().scenes().LoadSceneAsync("GameScene");
     while (!op->isDone) {
-        char buf[32];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, op->progress);
-        engine().log().Info(ec == std::errc() ? std::string(buf, end) : std::to_string(op->progress));
+        engine().log().Info(platform::FloatText(op->progress));
         if (bar) bar->fillAmount = 0.5f + 0.5f * op->progress;
         co_await NextFrame();
     }

@@ -1,24 +1,19 @@
 #include "platform/physics/CircleCollider2D.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/FloatText.h"
 #include "platform/core/Settings.h"
 
 namespace platform {
 
 namespace {
-// The shortest decimal that reads back as the same float, so saved prefabs stay readable.
-double Tidy(float f) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    if (ec != std::errc()) return f;
-    return std::strtod(std::string(buf, end).c_str(), nullptr);
-}
+// Saved prefabs keep the shortest decimal of each float, so they stay readable.
+double Tidy(float f) { return ShortDouble(f); }
 }  // namespace
 
 Vec2 CircleCollider2D::WorldCenter() const {

@@ -1,13 +1,13 @@
 #include "platform/physics/PolygonCollider2D.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/FloatText.h"
 #include "platform/core/Settings.h"
 
 namespace platform {
@@ -17,13 +17,8 @@ namespace {
 float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 
-// The shortest decimal that reads back as the same float, so saved prefabs stay readable.
-double Tidy(float f) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    if (ec != std::errc()) return f;
-    return std::strtod(std::string(buf, end).c_str(), nullptr);
-}
+// Saved prefabs keep the shortest decimal of each float, so they stay readable.
+double Tidy(float f) { return ShortDouble(f); }
 
 bool ReadPoint(const nlohmann::json& v, Vec2& out) {
     if (!v.is_array() || v.size() < 2 || v.size() > 3) return false;

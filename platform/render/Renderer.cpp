@@ -1,11 +1,11 @@
 #include "platform/render/Renderer.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/FloatText.h"
 #include "platform/core/Settings.h"
 #include "platform/render/RenderRegistry.h"
 #include "platform/render/RenderSettings.h"
@@ -14,12 +14,7 @@ namespace platform {
 
 namespace render_settings {
 
-double Tidy(float f) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    if (ec != std::errc()) return f;
-    return std::strtod(std::string(buf, end).c_str(), nullptr);
-}
+double Tidy(float f) { return ShortDouble(f); }
 
 nlohmann::json Point(Vec3 p) { return {Tidy(p.x), Tidy(p.y), Tidy(p.z)}; }
 
