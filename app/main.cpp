@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
                 MakeDesktopReminders(e, o, opened.folder, /*withUnits=*/!o.headless && o.script.empty()));
         // The promotion: web requests, clip playback, and the clip cache in the data folder.
         if (!e.Service<platform::WebClient>().HasBackend()) platform::UseCurlWeb(e);
-        e.Service<platform::Video>().SetBackend(platform::MakeFfmpegVideoBackend());
+        e.Service<platform::Video>().SetBackend(platform::MakeFfmpegVideoBackend(e.jobs()));
         auto env = std::make_unique<PromotionEnvironment>();
         env->dataFolder = opened.folder;
         env->sheetHost = o.promotionSheet;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 #include <system_error>
 
 #include "platform/core/Engine.h"
@@ -204,16 +203,15 @@ Routine MoregameManager::FetchTexture(std::string link, std::shared_ptr<TextureR
     auto done = [reply] { return reply->done; };
     co_await WaitUntil(done);
     if (!reply->Ok() || !decodeImage) co_return;
-    // Decoding a picture can take longer than a frame: a worker does it.
-    auto decoder = decodeImage;
-    auto task = std::make_shared<std::future<TextureRef>>(
-        std::async(std::launch::async, [decoder, body = std::move(reply->body)] {
-            auto tex = std::make_shared<Texture>();
-            return decoder(body, *tex, nullptr) ? tex : nullptr;
-        }));
-    auto decoded = [task] { return task->wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    // Decoding a picture can take longer than a frame: a job does it.
+    auto task = std::make_shared<JobResult<TextureRef>>(engine().jobs(),
+                                                        [decoder = decodeImage, body = std::move(reply->body)] {
+                                                            auto tex = std::make_shared<Texture>();
+                                                            return decoder(body, *tex, nullptr) ? tex : nullptr;
+                                                        });
+    auto decoded = [task] { return task->Ready(); };
     co_await WaitUntil(decoded);
-    *out = task->get();
+    *out = task->Take();
 }
 
 // Media ------------------------------------------------------------------------------------

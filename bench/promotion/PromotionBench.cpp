@@ -100,7 +100,7 @@ struct Game {
         assets.SetDecodePixels(true);
         assets.SetImageDecoder(DecodePng);
         e.SetService<Store>(std::make_unique<MemoryStore>());
-        e.Service<Video>().SetBackend(MakeFfmpegVideoBackend());
+        e.Service<Video>().SetBackend(MakeFfmpegVideoBackend(e.jobs()));
         auto env = std::make_unique<PromotionEnvironment>();
         env->dataFolder = data;
         e.SetService<PromotionEnvironment>(std::move(env));

@@ -341,7 +341,7 @@ TextureRef Assets::LoadTexture(const std::string& path) {
 
     Loaded loaded;
     if (auto it = prefetching_.find(path); it != prefetching_.end()) {
-        loaded = it->second.get();  // waits only for what the worker has not finished yet
+        loaded = it->second.Take();  // waits only for what the job has not finished yet
         prefetching_.erase(it);
     } else {
         if (decodePixels_ && !decoder_ && !warnedNoDecoder_) {
@@ -360,10 +360,12 @@ TextureRef Assets::LoadTexture(const std::string& path) {
 
 void Assets::PrefetchTexture(const std::string& path) {
     if (!CheckPath(path) || textures_.count(path) || prefetching_.count(path)) return;
-    // Decoding is the costly part of a level; a worker does it ahead of time and LoadTexture
-    // collects the result on the main thread. The worker touches nothing but its own texture.
-    prefetching_.emplace(path, std::async(std::launch::async, &Assets::ReadTexture, root_ / (path + ".png"), path,
-                                          decodePixels_, decoder_));
+    // Decoding is the costly part of a level; a job does it ahead of time and LoadTexture
+    // collects the result on the main thread. The job touches nothing but its own texture.
+    prefetching_.emplace(path, JobResult<Loaded>(engine_.jobs(), [file = root_ / (path + ".png"), path,
+                                                                  decode = decodePixels_, decoder = decoder_] {
+                             return ReadTexture(file, path, decode, decoder);
+                         }));
 }
 
 void Assets::PrefetchPrefab(const std::string& path) {

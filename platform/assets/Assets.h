@@ -30,7 +30,6 @@
 // frame's destroyed objects have let go of theirs.
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -128,7 +127,7 @@ private:
     std::filesystem::path root_;
     std::map<std::string, std::unique_ptr<const nlohmann::json>> prefabs_;
     std::map<std::string, TextureRef> textures_;
-    std::map<std::string, std::future<Loaded>> prefetching_;
+    std::map<std::string, JobResult<Loaded>> prefetching_;
     std::vector<TextureBinder> binders_;
     ImageDecoder decoder_;
     bool decodePixels_ = false;

@@ -4,6 +4,11 @@
 
 namespace platform {
 
+namespace {
+// Without threads, work off the frame gets this much of each frame (a quarter of one at 60 Hz).
+constexpr double kJobSliceSeconds = 0.004;
+}  // namespace
+
 Layers::Layers() {
     names_[0] = "Default";
     names_[5] = "UI";
@@ -229,6 +234,11 @@ void Engine::ReplaceScene(const std::string& name, const std::function<void(Engi
     scenes_.activeSceneChanged.Invoke(old, name);
 }
 
+void Engine::UseJobs(Jobs::Mode mode) {
+    assert(jobs_->Running() == 0 && "UseJobs: stop the running jobs first");
+    jobs_ = std::make_unique<Jobs>(mode);
+}
+
 void Engine::Step(float realDelta) {
     if (realDelta < 0) realDelta = 0;
     time_.frameCount += 1;
@@ -237,6 +247,7 @@ void Engine::Step(float realDelta) {
     time_.time += static_cast<double>(realDelta) * time_.timeScale;
     time_.realtime += realDelta;
 
+    jobs_->RunSlices(kJobSliceSeconds);
     auto hooks = hooks_;
     for (auto& [t, h] : hooks) h->OnPoll();  // 1
     scenes_.Poll();

@@ -4,7 +4,8 @@
 // two engines can run side by side.
 //
 // One frame (Step), in this order:
-//   1. poll: services' OnPoll (input, web, ads ...), then pending scene loads
+//   1. poll: job slices (browser only), services' OnPoll (input, web, ads ...), then pending
+//      scene loads
 //   2. Start of components that became active and enabled since the last frame, in order
 //   3. Update of every active, enabled, started component, in scene order
 //   4. routines whose wait is over resume, in the order they were started
@@ -21,6 +22,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"
@@ -105,6 +107,10 @@ public:
     void SetTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
 
     Log& log() { return log_; }
+    // Work off the frame (see Jobs.h); outlives every component and service.
+    Jobs& jobs() { return *jobs_; }
+    // Replaces the job runner (tests choose slices or threads); only while no job runs.
+    void UseJobs(Jobs::Mode mode);
     Random& random() { return random_; }
     SceneManager& scenes() { return scenes_; }
     RoutineScheduler& routines() { return routines_; }
@@ -166,6 +172,8 @@ private:
     void DestroyNow(Component* c);
     void CollectUpdates(GameObject& go, std::vector<Handle<Component>>& out);
 
+    // First, so it is destroyed last: components and services stop their jobs as they go.
+    std::unique_ptr<Jobs> jobs_ = std::make_unique<Jobs>();
     Time time_;
     Log log_;
     Random random_;

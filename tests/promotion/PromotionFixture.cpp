@@ -18,7 +18,7 @@ PromotionFixture::PromotionFixture() {
     setenv("XDG_DATA_HOME", (data / "apps").c_str(), 1);
     setenv("XDG_DATA_DIRS", (data / "none").c_str(), 1);
     UseCurlWeb(d.engine());
-    d.engine().Service<Video>().SetBackend(MakeFfmpegVideoBackend());
+    d.engine().Service<Video>().SetBackend(MakeFfmpegVideoBackend(d.engine().jobs()));
 }
 
 PromotionFixture::~PromotionFixture() {

@@ -20,7 +20,7 @@ struct VideoFixture : ::testing::Test {
 
     void SetUp() override {
         d.log().SetCapture(true);
-        d.engine().Service<Video>().SetBackend(MakeFfmpegVideoBackend());
+        d.engine().Service<Video>().SetBackend(MakeFfmpegVideoBackend(d.engine().jobs()));
         player = d.engine().CreateObject("Player")->AddComponent<VideoPlayer>();
     }
     bool Prepare(const std::filesystem::path& file) {

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <thread>
 #include <unordered_map>
 
 #include "platform/backends/desktop/NotificationUnits.h"
@@ -79,71 +77,61 @@ bool OptionsFromJson(const Json& j, NotificationOptions& o) {
 
 }  // namespace
 
-// Reconciles the units on a thread of its own. Only the newest schedule matters: one posted
+// Reconciles the units in a job off the frame. Only the newest schedule matters: one posted
 // while a reconcile runs waits, and a later one replaces it.
 class DesktopNotifications::Syncer {
 public:
-    explicit Syncer(std::unique_ptr<NotificationUnits> units) : units_(std::move(units)) {}
-    ~Syncer() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_one();
-        // A schedule posted just before exit is still reconciled.
-        if (worker_.joinable()) worker_.join();
-    }
+    Syncer(Jobs& jobs, std::unique_ptr<NotificationUnits> units)
+        : jobs_(jobs), s_(std::make_shared<Shared>(std::move(units))) {}
+    // A schedule posted just before exit is still reconciled.
+    ~Syncer() { Flush(); }
     void Post(std::vector<UnitReminder> reminders, DateTime now) {
-        {
-            std::lock_guard lock(mutex_);
-            next_ = Job{std::move(reminders), now};
-            if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
-        }
-        wake_.notify_one();
+        std::lock_guard lock(s_->mutex);
+        s_->next = Batch{std::move(reminders), now};
+        if (s_->running) return;  // the running job takes it when it is done with the last
+        s_->running = true;
+        job_ = jobs_.Start([s = s_] { return s->Step(); });
     }
     std::vector<NotificationUnits::Result> Take() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(results_, {});
+        std::lock_guard lock(s_->mutex);
+        return std::exchange(s_->results, {});
     }
-    void Flush() {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return !next_ && !busy_; });
-    }
+    void Flush() { jobs_.Finish(job_); }
 
 private:
-    struct Job {
+    struct Batch {
         std::vector<UnitReminder> reminders;
         DateTime now;
     };
-    void Run() {
-        for (;;) {
-            Job job;
+    struct Shared {
+        explicit Shared(std::unique_ptr<NotificationUnits> u) : units(std::move(u)) {}
+        // One reconcile per step; the job ends when no schedule is waiting.
+        JobStep Step() {
+            Batch batch;
             {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || next_; });
-                if (!next_) break;
-                job = std::move(*next_);
-                next_.reset();
-                busy_ = true;
+                std::lock_guard lock(mutex);
+                if (!next) {
+                    running = false;
+                    return JobStep::Done;
+                }
+                batch = std::move(*next);
+                next.reset();
             }
-            NotificationUnits::Result r = units_->Reconcile(job.reminders, job.now);
-            {
-                std::lock_guard lock(mutex_);
-                results_.push_back(std::move(r));
-                busy_ = false;
-            }
-            idle_.notify_all();
+            NotificationUnits::Result r = units->Reconcile(batch.reminders, batch.now);
+            std::lock_guard lock(mutex);
+            results.push_back(std::move(r));
+            return JobStep::More;
         }
-    }
+        std::unique_ptr<NotificationUnits> units;  // the job's only: one job runs at a time
+        std::mutex mutex;
+        std::optional<Batch> next;                       // guarded by mutex
+        std::vector<NotificationUnits::Result> results;  // guarded by mutex
+        bool running = false;                            // guarded by mutex: a job is started
+    };
 
-    std::unique_ptr<NotificationUnits> units_;  // worker only, once started
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::optional<Job> next_;                         // guarded by mutex_
-    std::vector<NotificationUnits::Result> results_;  // guarded by mutex_
-    bool busy_ = false;                               // guarded by mutex_
-    bool stopping_ = false;                           // guarded by mutex_
-    std::thread worker_;
+    Jobs& jobs_;
+    std::shared_ptr<Shared> s_;
+    JobHandle job_;
 };
 
 DesktopNotifications::DesktopNotifications(Engine& engine, std::filesystem::path folder,
@@ -158,7 +146,7 @@ DesktopNotifications::DesktopNotifications(Engine& engine, std::filesystem::path
         path_ = dir / FileName;
     if (!presenter_) presenter_ = MakeLibnotifyPresenter(appName);
     // Units derived from a schedule that lives in memory only would outlive it.
-    if (units && !path_.empty()) syncer_ = std::make_unique<Syncer>(std::move(units));
+    if (units && !path_.empty()) syncer_ = std::make_unique<Syncer>(engine_.jobs(), std::move(units));
 }
 
 DesktopNotifications::~DesktopNotifications() {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -247,22 +246,26 @@ private:
 
 class FfmpegStream : public VideoStream {
 public:
-    FfmpegStream(const std::filesystem::path& file, int w, int h, bool loop) : s_(std::make_shared<StreamState>()) {
+    FfmpegStream(Jobs& jobs, const std::filesystem::path& file, int w, int h, bool loop)
+        : jobs_(jobs), s_(std::make_shared<StreamState>()) {
         s_->file = file;
         s_->askW = w;
         s_->askH = h;
         s_->loop = loop;
-        worker_ = std::thread([s = s_] {
+        // One job per clip for its whole life: it blocks while the frames ahead are full, so it
+        // needs the thread that the desktop's job runner gives each job.
+        job_ = jobs.Start([s = s_] {
             {
                 Decoder d(*s);
                 d.Run();
             }
             s->workerDone = true;
+            return JobStep::Done;
         });
     }
     ~FfmpegStream() override {
         RequestStop();
-        if (worker_.joinable()) worker_.join();
+        jobs_.Finish(job_);
     }
     void RequestStop() {
         {
@@ -319,15 +322,17 @@ public:
     }
 
 private:
+    Jobs& jobs_;
     std::shared_ptr<StreamState> s_;
-    std::thread worker_;
+    JobHandle job_;
 };
 
 class FfmpegBackend : public VideoBackend {
 public:
+    explicit FfmpegBackend(Jobs& jobs) : jobs_(jobs) {}
     ~FfmpegBackend() override = default;  // retired streams join their workers as they go
     std::unique_ptr<VideoStream> Open(const std::filesystem::path& file, int width, int height, bool loop) override {
-        return std::make_unique<FfmpegStream>(file, width, height, loop);
+        return std::make_unique<FfmpegStream>(jobs_, file, width, height, loop);
     }
     void Retire(std::unique_ptr<VideoStream> stream) override {
         auto* f = dynamic_cast<FfmpegStream*>(stream.get());
@@ -341,14 +346,15 @@ public:
     }
 
 private:
+    Jobs& jobs_;
     std::vector<std::unique_ptr<FfmpegStream>> retired_;
 };
 
 }  // namespace
 
-std::unique_ptr<VideoBackend> MakeFfmpegVideoBackend() {
+std::unique_ptr<VideoBackend> MakeFfmpegVideoBackend(Jobs& jobs) {
     av_log_set_level(AV_LOG_ERROR);
-    return std::make_unique<FfmpegBackend>();
+    return std::make_unique<FfmpegBackend>(jobs);
 }
 
 }  // namespace platform
