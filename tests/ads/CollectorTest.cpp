@@ -83,6 +83,24 @@ struct Engine1 {
     }
 };
 
+bool IsEventId(const std::string& id) {
+    return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+std::vector<std::string> Ids(const std::string& body) {
+    std::vector<std::string> out;
+    std::string line;
+    for (char c : body) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        out.push_back(nlohmann::json::parse(line)["id"].get<std::string>());
+        line.clear();
+    }
+    return out;
+}
+
 CollectorSettings To(const std::string& url) {
     CollectorSettings s;
     s.collectorUrl = url;
@@ -109,6 +127,14 @@ TEST(EventCollector, EventsAreJsonLinesSentOldestFirst) {
     EXPECT_EQ(names[0], "level_7_complete");
     EXPECT_EQ(names[27], "e24");
     EXPECT_EQ(col.posts.load(), 3);  // batches of 10
+    // Every event carries an id of its own: 32 lowercase hex digits.
+    std::set<std::string> ids;
+    for (auto& l : col.lines) {
+        const std::string id = nlohmann::json::parse(l)["id"].get<std::string>();
+        EXPECT_TRUE(IsEventId(id)) << id;
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), col.lines.size());
     auto first = nlohmann::json::parse(col.lines[0]);
     EXPECT_EQ(first["target"], "analytics");
     EXPECT_EQ(first["params"]["play_time"], 31.5);
@@ -160,7 +186,13 @@ TEST(EventCollector, KillMidBatchLosesNothingAndRepeatsOnlyThatBatch) {
     LoopbackServer hold;
     std::atomic<int> held{0};
     std::atomic<bool> release{false};
-    hold.http().Post("/ingest", [&](const httplib::Request&, httplib::Response& res) {
+    std::mutex heldMutex;
+    std::string heldBody;
+    hold.http().Post("/ingest", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(heldMutex);
+            heldBody = req.body;
+        }
         ++held;
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         res.status = 200;
@@ -205,6 +237,13 @@ TEST(EventCollector, KillMidBatchLosesNothingAndRepeatsOnlyThatBatch) {
     std::set<std::string> unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), 30u);
     EXPECT_EQ(names.front(), "e0");
+    // The batch sent again carries the ids it had the first time, so the copy can be dropped.
+    std::vector<std::string> resent;
+    for (auto& l : col.lines) resent.push_back(nlohmann::json::parse(l)["id"].get<std::string>());
+    std::lock_guard lock(heldMutex);
+    const auto first = Ids(heldBody);
+    ASSERT_EQ(first.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(resent.begin(), resent.begin() + 10), first);
 }
 
 TEST(EventCollector, QueueIsCappedDroppingTheOldest) {
@@ -242,6 +281,7 @@ TEST(EventCollector, WithoutACollectorEventsGoToRotatingFiles) {
     std::string last, line;
     while (std::getline(in, line)) last = line;
     EXPECT_EQ(nlohmann::json::parse(last)["name"], "event_number_99");
+    EXPECT_TRUE(IsEventId(nlohmann::json::parse(last)["id"].get<std::string>()));
 }
 
 }  // namespace

@@ -13,12 +13,13 @@ namespace {
 
 constexpr const char* kInstallIdKey = "AnalyticsInstallId";
 
-std::string RandomId() {
-    std::random_device rd;
+// 128 random bits as 32 lowercase hex digits.
+std::string RandomId(std::random_device& rd) {
     static const char* hex = "0123456789abcdef";
     std::string out;
+    out.reserve(32);
     for (int i = 0; i < 4; ++i) {
-        uint32_t v = rd();
+        const uint32_t v = rd();
         for (int k = 0; k < 8; ++k) out += hex[(v >> (k * 4)) & 15];
     }
     return out;
@@ -60,15 +61,15 @@ void CollectorSettings::Read(const std::string& jsonText, Log& log) {
 }
 
 EventCollector::EventCollector(Engine& engine, const std::filesystem::path& folder, CollectorSettings settings)
-    : engine_(engine), settings_(std::move(settings)), folder_(folder), sessionId_(RandomId()) {
+    : engine_(engine), settings_(std::move(settings)), folder_(folder), sessionId_(RandomId(random_)) {
     if (Store* store = engine_.FindService<Store>()) {
         installId_ = store->GetString(kInstallIdKey, "");
         if (installId_.empty()) {
-            installId_ = RandomId();
+            installId_ = RandomId(random_);
             store->SetString(kInstallIdKey, installId_);
         }
     } else {
-        installId_ = RandomId();
+        installId_ = RandomId(random_);
     }
     std::error_code ec;
     if (!folder_.empty()) std::filesystem::create_directories(folder_, ec);
@@ -93,7 +94,11 @@ EventCollector::~EventCollector() {
 }
 
 void EventCollector::Record(const char* target, const std::string& name, const std::string& paramsJson) {
-    std::string line = "{\"target\":";
+    // The id travels with the line, so a batch sent again after a kill or a lost answer
+    // carries the same ids and a collector can keep one copy of each event.
+    std::string line = "{\"id\":\"";
+    line += RandomId(random_);
+    line += "\",\"target\":";
     line += Quote(target);
     line += ",\"name\":";
     line += Quote(name);

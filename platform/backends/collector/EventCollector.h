@@ -2,8 +2,13 @@
 // Where the desktop build's analytics go. The analytics service, the engine's analytics and
 // the attribution tracker all write JSON lines, one event per line:
 //
-//   {"target":"analytics","name":"level_7_complete","params":{"play_time":31.5},
-//    "time":"2026-12-18T09:32:48.1234567+01:00","install":"<random id>","session":"<per run>"}
+//   {"id":"<32 hex digits>","target":"analytics","name":"level_7_complete",
+//    "params":{"play_time":31.5},"time":"2026-12-18T09:32:48.1234567+01:00",
+//    "install":"<random id>","session":"<per run>"}
+//
+// `id` is random and belongs to one event: it is written into the queue and the files with the
+// line, so every copy of an event that is sent again (a batch in flight when the game ended
+// goes out again at the next start) carries the same id, and a collector keeps exactly one.
 //
 // With a collector URL, each line goes at once into the queue on disk (EventQueue) and the
 // collector sends batches, oldest first, as one POST of JSON lines (application/x-ndjson). A
@@ -17,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "platform/backends/collector/EventQueue.h"
@@ -60,6 +66,7 @@ public:
 private:
     void AppendToFile(const std::string& line);
     Engine& engine_;
+    std::random_device random_;
     CollectorSettings settings_;
     std::filesystem::path folder_;
     std::unique_ptr<EventQueue> queue_;
