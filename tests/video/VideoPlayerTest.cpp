@@ -116,6 +116,31 @@ TEST_F(VideoFixture, FilesThatAreNotClipsFailWithALogLine) {
     EXPECT_TRUE(media_fixtures::StepUntilReal(d, [&] { return player->IsPrepared() || player->HasFailed(); }));
 }
 
+TEST_F(VideoFixture, AClipThatNamesOtherFilesOrAddressesIsNotFollowed) {
+    // A downloaded "clip" may be a list that makes the decoder read files beside it or
+    // anywhere on the disk; only the file itself, as MP4, is read.
+    ASSERT_TRUE(media_fixtures::WriteClip(dir / "secret.mp4", 32, 32, 10, 10));
+    const std::string secret = (dir / "secret.mp4").string();
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"concat list, relative", "ffconcat version 1.0\nfile secret.mp4\n"},
+        {"concat list, absolute", "ffconcat version 1.0\nfile 'file:" + secret + "'\n"},
+        {"playlist", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfile://" + secret + "\n#EXT-X-ENDLIST\n"},
+        {"playlist, plain path", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + secret + "\n#EXT-X-ENDLIST\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir / "list.mp4", std::ios::binary) << c.text;
+        EXPECT_FALSE(Prepare(dir / "list.mp4"));
+        EXPECT_TRUE(player->HasFailed());
+    }
+    // The clip itself plays, also under a name with a colon in it.
+    std::filesystem::copy_file(dir / "secret.mp4", dir / "a:b.mp4");
+    EXPECT_TRUE(Prepare(dir / "a:b.mp4"));
+}
+
 TEST(VideoWithoutBackend, PrepareLogsAndStaysUnprepared) {
     HeadlessDriver d;
     d.log().SetCapture(true);

@@ -78,7 +78,20 @@ public:
 
 private:
     std::string Open() {
-        int rc = avformat_open_input(&fmt_, s_.file.c_str(), nullptr, nullptr);
+        // A downloaded clip may be a playlist, a concat list or a reference movie that names
+        // other files or addresses. The decoder reads the one file it was given, through the
+        // file protocol alone, in the MP4 family of containers alone: every other open is refused.
+        fmt_ = avformat_alloc_context();
+        if (!fmt_) return "out of memory";
+        url_ = "file:" + s_.file.string();  // a ':' in the path never selects another protocol
+        fmt_->opaque = this;
+        defaultIoOpen_ = fmt_->io_open;
+        fmt_->io_open = &Decoder::OpenOnlyTheClip;
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        av_dict_set(&options, "format_whitelist", kContainers, 0);
+        int rc = avformat_open_input(&fmt_, url_.c_str(), nullptr, &options);
+        av_dict_free(&options);
         if (rc < 0) return "cannot open: " + AvError(rc);
         rc = avformat_find_stream_info(fmt_, nullptr);
         if (rc < 0) return "cannot read the stream info: " + AvError(rc);
@@ -230,7 +243,19 @@ private:
         return s_.stop;
     }
 
+    static int OpenOnlyTheClip(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
+                               AVDictionary** options) {
+        auto* self = static_cast<Decoder*>(s->opaque);
+        if (!self || !url || self->url_ != url || (flags & AVIO_FLAG_WRITE)) return AVERROR(EPERM);
+        return self->defaultIoOpen_(s, pb, url, flags, options);
+    }
+
+    // The demuxer of MP4 and its relatives (QuickTime, 3GP); the clips are MP4.
+    static constexpr const char* kContainers = "mov,mp4,m4a,3gp,3g2,mj2";
+
     StreamState& s_;
+    std::string url_;
+    int (*defaultIoOpen_)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
     AVFormatContext* fmt_ = nullptr;
     AVCodecContext* ctx_ = nullptr;
     AVFrame* frame_ = nullptr;
