@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers of the promotion: the installed-game test, the shuffle, the package-name rule
-// and culture-aware upper-casing.
+// and Unicode upper-casing.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -21,9 +21,6 @@ struct MyExtension {
     static bool IsAppInstalled(const std::string& bundleID, platform::Log* log = nullptr);
     // The desktop entry of an installed game, or an empty path.
     static std::filesystem::path DesktopEntryOf(const std::string& bundleID);
-    // Starts the game of a desktop entry with "gio launch" (found on PATH, run without a
-    // shell, not waited for). False when it could not be started.
-    static bool LaunchDesktopEntry(const std::filesystem::path& entry);
 
     // Fisher-Yates, in place, from a generator seeded with the millisecond tick count.
     template <class T>
@@ -43,7 +40,7 @@ struct MyExtension {
     // Application package names: two or more dot-separated parts, each a letter followed by
     // letters, digits or '_', at most 255 characters in all.
     static bool IsValidPackageName(const std::string& name);
-    // Upper-cases UTF-8 text with the current C++ global locale's rules.
+    // Upper-cases UTF-8 text by Unicode's full case mapping, whatever the process locale.
     static std::string ToUpper(const std::string& text);
     // `text` with every character outside the URI unreserved set percent-encoded.
     static std::string PercentEncode(const std::string& text);
