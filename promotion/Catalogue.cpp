@@ -1,9 +1,11 @@
 #include "promotion/Catalogue.h"
 
 #include <cctype>
+#include <cmath>
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "promotion/MyExtension.h"
 
 CsvTable CutCsvTable(std::string_view body) {
     std::string text;
@@ -56,7 +58,19 @@ void Skip(platform::Log* log, size_t row, const std::string& why) {
 
 }  // namespace
 
-std::vector<MoregameInforRef> ReadGames(const CsvTable& table, const std::locale& loc, platform::Log* log) {
+float RotationSeconds(float seconds, platform::Log* log, const std::string& what) {
+    if (std::isfinite(seconds) && seconds >= kMinRotationSeconds) return seconds;
+    if (log) {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        text << "promotion: " << what << " of " << seconds << " s is too short; " << kMinRotationSeconds << " s serves";
+        log->Warning(text.str());
+    }
+    return kMinRotationSeconds;
+}
+
+std::vector<MoregameInforRef> ReadGames(const CsvTable& table, const std::locale& loc, platform::Log* log,
+                                        const std::string& storeLink) {
     std::vector<MoregameInforRef> games;
     for (size_t r = 1; r < table.size(); ++r) {
         const auto& row = table[r];
@@ -83,6 +97,14 @@ std::vector<MoregameInforRef> ReadGames(const CsvTable& table, const std::locale
             Skip(log, r, "column 6 or 7 is not a number");
             continue;
         }
+        if (!storeLink.empty() && !(g->GameLink.starts_with(storeLink) &&
+                                    MyExtension::IsValidPackageName(g->GameLink.substr(storeLink.size())))) {
+            Skip(log, r, "the link is not a store page");
+            continue;
+        }
+        const std::string at = "row " + std::to_string(r) + ": ";
+        g->TimeChangeSmall = RotationSeconds(g->TimeChangeSmall, log, at + "the tile time");
+        g->TimeChangeFull = RotationSeconds(g->TimeChangeFull, log, at + "the panel time");
         g->VideoSmallLink = row[8];
         g->VideoFullLink = row[9];
         if (g->IconLink.find(".png") == std::string::npos) g->IconLink += ".png";

@@ -5,7 +5,9 @@
 // quoting), and the first line whose first cell is empty ends the sheet. Row 0 is the header.
 // A row is a game when cell 3, lower-cased, is exactly "true"; it needs ten cells, and its
 // columns 6 and 7 are numbers in the given locale. Rows too short to read, rows whose numbers
-// do not parse and rows past kMaxCatalogueRows are skipped with a log line.
+// do not parse, rows whose link is not a store page and rows past kMaxCatalogueRows are
+// skipped with a log line. A time below kMinRotationSeconds (or not finite) is raised to it,
+// with a log line: a tile or panel would otherwise move on every frame.
 #include <locale>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@ class Log;
 }
 
 inline constexpr size_t kMaxCatalogueRows = 200;  // games read from one sheet
+inline constexpr float kMinRotationSeconds = 1;   // the shortest time a game is shown
 
 using CsvTable = std::vector<std::vector<std::string>>;
 
@@ -28,7 +31,14 @@ CsvTable CutCsvTable(std::string_view body);
 bool ParseLocaleFloat(const std::string& text, const std::locale& loc, float& out);
 
 // The games of a table in row order; `log` (may be null) gets a line for each skipped bad row.
-std::vector<MoregameInforRef> ReadGames(const CsvTable& table, const std::locale& loc, platform::Log* log);
+// `storeLink` is the store's details page up to "id=": a game's link must be it followed by a
+// package name (empty: links are not checked).
+std::vector<MoregameInforRef> ReadGames(const CsvTable& table, const std::locale& loc, platform::Log* log,
+                                        const std::string& storeLink = {});
+
+// `seconds` as a rotation wait: at least kMinRotationSeconds. Logs (when `log` is given) when
+// it had to raise it; `what` names the time in that line.
+float RotationSeconds(float seconds, platform::Log* log, const std::string& what);
 
 // True when the body looks like a web page (a login or error page) instead of CSV text.
 bool LooksLikeWebPage(std::string_view body);

@@ -60,6 +60,18 @@ uint64_t MoregameCache::UsedBytes() const {
     return total;
 }
 
+uint64_t MoregameCache::RoomFor(const fs::path& target) const {
+    if (folder_.empty()) return 0;
+    uint64_t pinned = 0;
+    std::error_code ec;
+    for (const auto& file : inUse_) {
+        if (file == target) continue;
+        const uint64_t size = fs::file_size(file, ec);
+        if (!ec) pinned += size;
+    }
+    return pinned >= cap_ ? 0 : cap_ - pinned;
+}
+
 bool MoregameCache::WriteTemp(const fs::path& target, std::string_view body, std::string* error) {
     if (folder_.empty() || target.parent_path() != folder_) return Fail(error, "not a cache path");
     if (body.size() > cap_)

@@ -44,6 +44,9 @@ public:
     void Use(const std::filesystem::path& file);
     // Bytes of the clips in the folder now.
     uint64_t UsedBytes() const;
+    // The most a new clip for `target` may hold: the cap less the clips this run uses (which
+    // are never evicted for it). A download is refused or stopped beyond this.
+    uint64_t RoomFor(const std::filesystem::path& target) const;
 
 private:
     std::filesystem::path folder_;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/ui/RectTransform.h"
+#include "promotion/Catalogue.h"
 #include "promotion/MoregameManager.h"
 #include "promotion/MyExtension.h"
 
@@ -61,7 +62,8 @@ void MoregameFull::ApplyMoregameInfor(const TextureRef& texture, float WaitTime)
 }
 
 Routine MoregameFull::WaitChange(float WaitTime) {
-    co_await WaitRealSeconds(WaitTime);
+    // Sheet times are raised when read; a clip can still be shorter than the floor.
+    co_await WaitRealSeconds(RotationSeconds(WaitTime, &engine().log(), "the rotation time"));
     IAutoChangeGetMore();
 }
 

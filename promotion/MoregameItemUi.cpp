@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/ui/RectTransform.h"
+#include "promotion/Catalogue.h"
 #include "promotion/MoregameManager.h"
 #include "promotion/MyExtension.h"
 
@@ -75,7 +76,8 @@ void MoregameItemUi::ApplyMoregameInfor(const MoregameVideoItemRef& item, float 
 }
 
 Routine MoregameItemUi::WaitChange(float WaitTime) {
-    co_await WaitRealSeconds(WaitTime);
+    // Sheet times are raised when read; a clip can still be shorter than the floor.
+    co_await WaitRealSeconds(RotationSeconds(WaitTime, &engine().log(), "the rotation time"));
     IAutoChangeGetMore();
 }
 

@@ -110,22 +110,20 @@ Routine MoregameManager::LoadMoregameFromGoogleSheet(::MoregameInfors& list) {
     WebReplyRef reply = Request(SheetAddress(id, GridId), maxSheetBytes);
     auto done = [reply] { return reply->done; };
     co_await WaitUntil(done);
+    // Whatever fails (no connection, a missing sheet, a server error, an answer over the size
+    // cap, a web page instead of CSV), the body is empty: an empty catalogue that is still ready,
+    // so tiles stay hidden and a panel waiting for the catalogue is not left waiting.
     std::string body;
     if (reply->Ok()) {
-        if (LooksLikeWebPage(reply->body)) {
+        if (LooksLikeWebPage(reply->body))
             engine().log().Error("promotion sheet: the answer is a web page, not the catalogue");
-            co_return;
-        }
-        body = reply->body;
+        else
+            body = reply->body;
     } else if (!reply->noConnection) {
-        // An answer that is not a success (missing sheet, server error, over the size cap) is
-        // no catalogue at all: nothing becomes ready.
         engine().log().Error("promotion sheet: " + reply->error);
-        co_return;
     }
-    // No connection: an empty body, so an empty catalogue that is still ready.
     const CsvTable table = CutCsvTable(body);
-    list.Moregames = ReadGames(table, numberLocale, &engine().log());
+    list.Moregames = ReadGames(table, numberLocale, &engine().log(), APP_LINK);
     sheetRead_ = true;
 }
 
@@ -161,7 +159,6 @@ std::string MoregameManager::GetPackage(const std::string& link) const {
 
 WebReplyRef MoregameManager::Request(const std::string& url, size_t maxBytes) {
     std::erase_if(pending_, [](const WebReplyRef& r) { return r->done; });
-    inFlight_ = static_cast<int>(pending_.size());
     auto failed = [](std::string why) {
         auto r = std::make_shared<WebReply>();
         r->done = true;
@@ -169,28 +166,45 @@ WebReplyRef MoregameManager::Request(const std::string& url, size_t maxBytes) {
         return r;
     };
     if (!IsWebAddress(url)) return failed("not an http or https address");
-    if (inFlight_ >= maxRequestsInFlight) return failed("too many requests in flight");
+    // Over the cap a request waits its turn, oldest first; only a full wait line refuses.
+    if (active_ >= maxRequestsInFlight && waiting_.size() >= maxRequestsWaiting)
+        return failed("too many requests waiting");
     auto r = std::make_shared<WebReply>();
     WebRequest request;
     request.url = url;
     request.maxBodyBytes = maxBytes;
     request.timeoutSeconds = requestTimeoutSeconds;
-    engine().Service<WebClient>().Send(std::move(request), [r](const WebResponse& response) {
-        r->done = true;
-        r->connected = response.result == WebResult::Success;
-        r->noConnection = response.result == WebResult::ConnectionError || response.result == WebResult::Timeout ||
-                          response.result == WebResult::TlsError || response.result == WebResult::NoBackend;
-        r->status = response.status;
-        if (!r->connected)
-            r->error = response.error.empty() ? WebResultName(response.result) : response.error;
-        else if (response.status < 200 || response.status >= 300)
-            r->error = "HTTP " + std::to_string(response.status);
-        else
-            r->body = response.body;
-    });
+    waiting_.push_back({std::move(request), r});
     pending_.push_back(r);
-    inFlight_ = static_cast<int>(pending_.size());
+    StartWaiting();
     return r;
+}
+
+void MoregameManager::StartWaiting() {
+    while (active_ < maxRequestsInFlight && !waiting_.empty()) {
+        Waiting next = std::move(waiting_.front());
+        waiting_.pop_front();
+        ++active_;
+        Handle<MoregameManager> self = this;
+        engine().Service<WebClient>().Send(std::move(next.request), [self,
+                                                                     r = next.reply](const WebResponse& response) {
+            r->done = true;
+            r->connected = response.result == WebResult::Success;
+            r->noConnection = response.result == WebResult::ConnectionError || response.result == WebResult::Timeout ||
+                              response.result == WebResult::TlsError || response.result == WebResult::NoBackend;
+            r->status = response.status;
+            r->tooLarge = response.result == WebResult::TooLarge;
+            if (!r->connected)
+                r->error = response.error.empty() ? WebResultName(response.result) : response.error;
+            else if (response.status < 200 || response.status >= 300)
+                r->error = "HTTP " + std::to_string(response.status);
+            else
+                r->body = response.body;
+            if (!self) return;
+            --self->active_;
+            self->StartWaiting();
+        });
+    }
 }
 
 int MoregameManager::RequestsInFlight() const {
@@ -291,11 +305,21 @@ Routine MoregameManager::DownloadClip(std::string link, std::string package, boo
         map.emplace(package, path->string());
         co_return;
     }
-    WebReplyRef reply = Request(link, maxClipBytes);
+    // The cache's cap bounds the download itself: the web client refuses a larger announced
+    // length at once and stops a body that grows past it, so no oversized clip is held in memory.
+    const uint64_t room = std::min<uint64_t>(maxClipBytes, cache_.RoomFor(*path));
+    if (room == 0) {
+        engine().log().Warning("promotion: no room in the clip cache for '" + package + "'");
+        co_return;
+    }
+    WebReplyRef reply = Request(link, static_cast<size_t>(room));
     auto done = [reply] { return reply->done; };
     co_await WaitUntil(done);
     if (!reply->Ok()) {
         engine().log().Info(reply->error);
+        if (reply->tooLarge)
+            engine().log().Warning("promotion: the clip of '" + package + "' is larger than the " +
+                                   std::to_string(room) + " bytes it may take; not downloaded");
         co_return;
     }
     engine().log().Info("GetOK");
@@ -464,11 +488,7 @@ void MoregameManager::OpenStore(const MoregameInforRef& game) {
         engine().log().Error("promotion: store page not opened: '" + package.substr(0, 80) + "' is not a package name");
         return;
     }
-    // A game installed since the catalogue was read starts instead of showing its page.
-    if (const auto entry = MyExtension::DesktopEntryOf(package); !entry.empty()) {
-        if (MyExtension::LaunchDesktopEntry(entry)) return;
-        engine().log().Warning("promotion: could not start the installed game " + package + "; opening its page");
-    }
+    // Also for a game installed since the catalogue was read: a tap opens its page, never the game.
     const std::string url = APP_LINK + MyExtension::PercentEncode(package);
     if (!IsWebAddress(url)) {
         engine().log().Error("promotion: store address is not http or https: " + url.substr(0, 120));

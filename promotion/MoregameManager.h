@@ -9,6 +9,7 @@
 //   (IsFullMoregameLoaded) -> full-screen pictures prefetched and clips downloaded.
 // Tiles and panels wait on the two static flags. Everything runs on the main thread; picture
 // decoding runs on a worker and is collected by the routine that asked for it.
+#include <deque>
 #include <functional>
 #include <locale>
 #include <map>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/net/WebClient.h"
 #include "promotion/MoregameCache.h"
 #include "promotion/MoregameInfor.h"
 #include "promotion/MoregameVideoItem.h"
@@ -29,6 +31,7 @@ struct WebReply {
     bool done = false;
     bool connected = false;     // an answer came back (any status)
     bool noConnection = false;  // no answer could be had: no network, no server, time-out
+    bool tooLarge = false;      // the answer passed its size limit (announced or received)
     long status = 0;
     std::string body;
     std::string error;  // why it failed: connection, status, size or time limit, refused address
@@ -77,7 +80,8 @@ public:
     size_t maxSheetBytes = 1u << 20;
     size_t maxImageBytes = 8u << 20;
     size_t maxClipBytes = 32u << 20;
-    int maxRequestsInFlight = 16;
+    int maxRequestsInFlight = 16;      // with the web client at once; more wait, oldest first
+    size_t maxRequestsWaiting = 1024;  // beyond this a request fails at once
     double requestTimeoutSeconds = 30;
     std::locale numberLocale;  // the device's number format
     // Decodes downloaded PNG/JPEG bytes (any thread); none: pictures never arrive.
@@ -109,7 +113,7 @@ public:
     bool IsFullOn() const;
 
     MoregameCache& Cache() { return cache_; }
-    // Requests started and not yet answered.
+    // Requests asked for and not yet answered, waiting ones included.
     int RequestsInFlight() const;
 
     void Awake() override;
@@ -130,8 +134,10 @@ private:
     // Fetches and decodes a picture; `out` stays null on any failure.
     platform::Routine FetchTexture(std::string link, std::shared_ptr<platform::TextureRef> out);
     bool LoadMoregame(::MoregameInfors& list, bool isFull);
-    // A web request, or an at-once failure when the address is not http(s) or a cap is hit.
+    // A web request, or an at-once failure when the address is not http(s) or the wait line is
+    // full. Past `maxRequestsInFlight` it waits for a free slot.
     WebReplyRef Request(const std::string& url, size_t maxBytes);
+    void StartWaiting();
     void ReturnToPool(const MoregameVideoItemRef& item);
     void ShowIcon(MoregameItemUi* item);
     void OpenStore(const MoregameInforRef& game);
@@ -139,7 +145,12 @@ private:
     MoregameCache cache_;
     bool started_ = false;
     bool poolFilled_ = false;
-    int inFlight_ = 0;
+    struct Waiting {
+        platform::WebRequest request;
+        WebReplyRef reply;
+    };
+    int active_ = 0;  // requests with the web client
+    std::deque<Waiting> waiting_;
     bool sheetRead_ = false;
     std::vector<WebReplyRef> pending_;
 };

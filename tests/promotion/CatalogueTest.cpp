@@ -2,16 +2,20 @@
 // ".png" rule, numbers in the device's locale, and malformed rows.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <locale>
+
 #include "platform/core/Log.h"
 #include "promotion/Catalogue.h"
+#include "promotion/MyExtension.h"
 
 namespace {
 
 const char* kHeader = "name,link,icon,active,fulllink,fullicon,smalltime,fulltime,smallvideo,fullvideo\n";
 
 std::vector<MoregameInforRef> Games(const std::string& body, const std::locale& loc = std::locale::classic(),
-                                    platform::Log* log = nullptr) {
-    return ReadGames(CutCsvTable(body), loc, log);
+                                    platform::Log* log = nullptr, const std::string& store = {}) {
+    return ReadGames(CutCsvTable(body), loc, log, store);
 }
 
 TEST(CatalogueCutting, LinesAndCells) {
@@ -143,6 +147,56 @@ TEST(CatalogueAnswer, WebPagesAreNotSheets) {
     EXPECT_TRUE(LooksLikeWebPage("<html>login</html>"));
     EXPECT_FALSE(LooksLikeWebPage("name,link\n"));
     EXPECT_FALSE(LooksLikeWebPage(""));
+}
+
+TEST(CatalogueRows, TimesBelowTheFloorAreRaisedAndLinksMustBeStorePages) {
+    const std::string store = "https://store.example/details?id=";
+    platform::Log log;
+    log.SetCapture(true);
+    const auto games = Games(std::string(kHeader) +                                        //
+                                 "a," + store + "com.t.a,i,true,,,0,-2,,\n" +              // raised
+                                 "b," + store + "com.t.b,i,true,,,2.5,0.5,,\n" +           // kept, raised
+                                 "c,https://elsewhere.example/com.t.c,i,true,,,5,5,,\n" +  // dropped
+                                 "d," + store + "../etc,i,true,,,5,5,,\n" +                // dropped
+                                 "e,com.t.e,i,true,,,5,5,,\n",                             // dropped
+                             std::locale::classic(), &log, store);
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0]->TimeChangeSmall, kMinRotationSeconds);
+    EXPECT_EQ(games[0]->TimeChangeFull, kMinRotationSeconds);
+    EXPECT_EQ(games[1]->TimeChangeSmall, 2.5f);
+    EXPECT_EQ(games[1]->TimeChangeFull, kMinRotationSeconds);
+    int skipped = 0;
+    for (const auto& l : log.Captured()) skipped += l.text.ends_with("skipped: the link is not a store page");
+    EXPECT_EQ(skipped, 3);
+    EXPECT_EQ(RotationSeconds(0.25f, nullptr, "x"), kMinRotationSeconds);
+    EXPECT_EQ(RotationSeconds(kMinRotationSeconds, nullptr, "x"), kMinRotationSeconds);
+    EXPECT_EQ(RotationSeconds(30, nullptr, "x"), 30);
+}
+
+TEST(GameNames, UpperCasedByUnicodeWhateverTheProcessLocale) {
+    // Known upper-case forms, not the function's own output: full mappings (one letter may
+    // become two), letters outside Latin, and text that is not UTF-8 left as it is.
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"çelik oyun", "ÇELIK OYUN"},
+        {"Straße", "STRASSE"},
+        {"ǆemal", "ǄEMAL"},
+        {"σοφία", "ΣΟΦΊΑ"},
+        {"шахматы", "ШАХМАТЫ"},
+        {"ﬁsh", "FISH"},
+        {"istanbul", "ISTANBUL"},  // no language's special rule: the dotless capital I
+        {"puzzle 2 go!", "PUZZLE 2 GO!"},
+        {"", ""},
+        {"bad \xff byte", "bad \xff byte"},
+    };
+    for (const char* cLocale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(cLocale);
+        std::setlocale(LC_ALL, cLocale);
+        for (const auto& c : cases) EXPECT_EQ(MyExtension::ToUpper(c.in), c.out) << c.in;
+    }
+    std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace

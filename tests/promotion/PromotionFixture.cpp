@@ -105,6 +105,7 @@ void PromotionFixture::Build(int videoItems) {
         server.http().Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(m);
             ++hits[req.path];
+            order.push_back(req.path);
             if (req.path == "/spreadsheet/ccc") {
                 res.set_content(sheet, "text/csv");
                 return;

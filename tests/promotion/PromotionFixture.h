@@ -26,6 +26,7 @@ struct PromotionFixture {
 
     std::mutex m;
     std::map<std::string, int> hits;                            // requests per path
+    std::vector<std::string> order;                             // paths in the order asked for
     std::map<std::string, std::pair<int, std::string>> routes;  // path -> status, body
     std::string sheet;
 

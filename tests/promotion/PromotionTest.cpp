@@ -11,6 +11,7 @@
 
 #include "PromotionFixture.h"
 #include "ads/API.h"
+#include "platform/net/WebClient.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Device.h"
 #include "promotion/MyExtension.h"
@@ -46,7 +47,7 @@ TEST_F(Promotion, ChainReadsTheSheetOnceDropsInstalledGamesAndSharesRecords) {
     EXPECT_EQ(Hits("/spreadsheet/ccc"), 1);
 }
 
-TEST_F(Promotion, OnlyASuccessfulAnswerIsACatalogue) {
+TEST_F(Promotion, AnAnswerThatIsNoCatalogueGivesAReadyEmptyOne) {
     struct Case {
         const char* name;
         int status;
@@ -63,9 +64,18 @@ TEST_F(Promotion, OnlyASuccessfulAnswerIsACatalogue) {
         });
         f.Build();
         f.Start();
-        EXPECT_FALSE(f.Until([] { return MoregameManager::IsMoregameLoaded; }, 0.8));
-        EXPECT_FALSE(f.manager->IsLoadingGoogleSheet);
+        ASSERT_TRUE(f.Ready());
+        EXPECT_TRUE(MoregameManager::IsMoregameLoaded);
         EXPECT_TRUE(f.manager->MoregameInfors.Moregames.empty());
+        EXPECT_TRUE(f.manager->FullMoregameInfors.Moregames.empty());
+        int errors = 0;
+        for (const auto& l : f.d.CapturedLog()) errors += l.level == LogLevel::Error;
+        EXPECT_EQ(errors, 1);
+        // A panel shown meanwhile does not wait for good: it reports nothing to show.
+        bool closed = false;
+        EXPECT_FALSE(f.manager->ShowMoreGameFull(
+            "Menu", [&] { closed = true; }, true));
+        EXPECT_TRUE(closed);
     }
 }
 
@@ -83,10 +93,37 @@ TEST_F(Promotion, NoConnectionGivesAReadyEmptyCatalogue) {
     EXPECT_TRUE(closed);
 }
 
+TEST_F(Promotion, RequestsOverTheCapWaitTheirTurnOldestFirst) {
+    // More games than request slots: the picture prefetch takes every slot in the frame the
+    // clip download starts, and the rest wait instead of failing.
+    Build();
+    const auto clipFile = data / "clip.mp4";
+    ASSERT_TRUE(media_fixtures::WriteClip(clipFile, 32, 32, 10, 8));
+    Serve("/v/clip.mp4", media_fixtures::ReadFile(clipFile));
+    std::vector<std::string> rows;
+    const int games = manager->maxRequestsInFlight + 4;
+    for (int i = 0; i < games; ++i)
+        rows.push_back(Row("g" + std::to_string(i), "com.t.g" + std::to_string(i), 5, 5,
+                           i == 0 ? Url("/v/clip.mp4") : std::string(), ""));
+    ServeSheet(rows);
+    Start();
+    auto& web = d.engine().Service<WebClient>();
+    size_t most = 0;
+    ASSERT_TRUE(Until([&] {
+        most = std::max(most, web.InFlight() + web.Queued());
+        return manager->FullMoregameLoaded.size() == static_cast<size_t>(games) &&
+               manager->MoregameVideoLoaded.size() == 1;
+    }));
+    EXPECT_LE(most, static_cast<size_t>(manager->maxRequestsInFlight));  // the cap holds
+    EXPECT_EQ(Hits("/v/clip.mp4"), 1);
+    std::lock_guard lock(m);
+    EXPECT_EQ(order.size(), static_cast<size_t>(games) + 2);  // the sheet, the pictures, the clip
+}
+
 TEST_F(Promotion, OneTileThreeGamesRepeatsTheFirstCycle) {
     Build();
     manager->sheetHost = Url("");
-    ServeSheet({Row("a", "com.t.a", 0.2f, 1), Row("b", "com.t.b", 0.2f, 1), Row("c", "com.t.c", 0.2f, 1)});
+    ServeSheet({Row("a", "com.t.a", 1, 1), Row("b", "com.t.b", 1, 1), Row("c", "com.t.c", 1, 1)});
     MoregameItemUi* tile = AddTile();
     Start();
     std::vector<MoregameInfor*> shown;
@@ -104,7 +141,7 @@ TEST_F(Promotion, OneTileThreeGamesRepeatsTheFirstCycle) {
 TEST_F(Promotion, TwoTilesOneGameBothShowIt) {
     Build();
     manager->sheetHost = Url("");
-    ServeSheet({Row("solo game", "com.t.solo", 0.3f, 1)});
+    ServeSheet({Row("solo game", "com.t.solo", 1, 1)});
     MoregameItemUi* a = AddTile("A");
     MoregameItemUi* b = AddTile("B");
     EXPECT_EQ(Count("TurnOnMoreGame"), 2);
@@ -131,7 +168,7 @@ TEST_F(Promotion, TwoTilesOneGameBothShowIt) {
 TEST_F(Promotion, PanelAlternatesBetweenTwoGamesAndClosesWithItsCallback) {
     Build();
     manager->sheetHost = Url("");
-    ServeSheet({Row("a", "com.t.a", 1, 0.25f), Row("b", "com.t.b", 1, 0.25f)});
+    ServeSheet({Row("a", "com.t.a", 1, 1), Row("b", "com.t.b", 1, 1)});
     EXPECT_FALSE(manager->ShowMoreGameFull("Menu", nullptr, true));  // before the catalogue
     Start();
     ASSERT_TRUE(Ready());
@@ -144,7 +181,7 @@ TEST_F(Promotion, PanelAlternatesBetweenTwoGamesAndClosesWithItsCallback) {
     EXPECT_TRUE(d.log().HasLine("TurnOnShowFull"));
     std::vector<MoregameInfor*> shown;
     d.engine().SetTimeScale(0);
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < 330; ++i) {
         d.Step();
         if (verFull->Infor && (shown.empty() || shown.back() != verFull->Infor.get()))
             shown.push_back(verFull->Infor.get());
@@ -164,6 +201,26 @@ TEST_F(Promotion, PanelAlternatesBetweenTwoGamesAndClosesWithItsCallback) {
     EXPECT_EQ(closes, 1);
 }
 
+TEST_F(Promotion, ATimeOfZeroOrLessInTheSheetDoesNotRotateEveryFrame) {
+    Build();
+    ServeSheet({Row("a", "com.t.a", 0, 0), Row("b", "com.t.b", -3, -3)});
+    MoregameItemUi* tile = AddTile();
+    Start();
+    ASSERT_TRUE(Ready());
+    ASSERT_TRUE(Until([&] { return manager->FullMoregameLoaded.size() == 2 && tile->IconView->Enabled(); }));
+    EXPECT_TRUE(d.log().HasLine("promotion: row 1: the panel time of 0 s is too short; 1 s serves"));
+    EXPECT_TRUE(d.log().HasLine("promotion: row 2: the tile time of -3 s is too short; 1 s serves"));
+    ASSERT_TRUE(manager->ShowMoreGameFull("Menu"));
+    const int before = Count("Change");
+    std::vector<MoregameInfor*> tileGames;
+    for (int i = 0; i < 120; ++i) {  // two seconds
+        d.Step();
+        if (tileGames.empty() || tileGames.back() != tile->Infor.get()) tileGames.push_back(tile->Infor.get());
+    }
+    EXPECT_LE(Count("Change") - before, 3);
+    EXPECT_LE(tileGames.size(), 3u);
+}
+
 TEST_F(Promotion, TapsCountReportAndOpenTheStorePage) {
     Build();
     manager->sheetHost = Url("");
@@ -177,12 +234,15 @@ TEST_F(Promotion, TapsCountReportAndOpenTheStorePage) {
     EXPECT_EQ(manager->smallClick, 1);
     ASSERT_EQ(device.openedUrls.size(), 1u);
     EXPECT_EQ(device.openedUrls[0], manager->APP_LINK + "com.t.a");
-    tile->Infor = manager->MoregameInfors.Moregames[1];
+    // The row whose link is no store page never became a game; a record like it opens nothing.
+    ASSERT_EQ(manager->MoregameInfors.Moregames.size(), 1u);
+    tile->Infor = std::make_shared<MoregameInfor>(*manager->MoregameInfors.Moregames[0]);
+    tile->Infor->GameLink = "not/a/../package";
     tile->OnClick();
     EXPECT_EQ(manager->smallClick, 2);
-    EXPECT_EQ(device.openedUrls.size(), 1u);  // a name that is no package name opens nothing
+    EXPECT_EQ(device.openedUrls.size(), 1u);
     EXPECT_EQ(manager->fullClick, 0);
-    // A game installed meanwhile starts through its desktop entry instead.
+    // A game installed meanwhile still opens its store page, and nothing is started.
     const auto bin = data / "bin";
     std::filesystem::create_directories(bin);
     std::ofstream(bin / "gio") << "#!/bin/sh\necho \"$1 $2\" > " << (data / "launched").string() << "\n";
@@ -193,9 +253,9 @@ TEST_F(Promotion, TapsCountReportAndOpenTheStorePage) {
     tile->Infor = manager->MoregameInfors.Moregames[0];
     tile->OnClick();
     setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(device.openedUrls.size(), 1u);
-    EXPECT_EQ(media_fixtures::ReadFile(data / "launched"),
-              "launch " + (data / "apps/applications/com.t.a.desktop").string() + "\n");
+    ASSERT_EQ(device.openedUrls.size(), 2u);
+    EXPECT_EQ(device.openedUrls[1], manager->APP_LINK + "com.t.a");
+    EXPECT_FALSE(std::filesystem::exists(data / "launched"));
 }
 
 struct NamesOnly : AnalyticsService {
@@ -294,6 +354,48 @@ TEST_F(Promotion, ClipsAreDownloadedOnceCheckedAndPlayedInTilesAndThePanel) {
     later.Start();
     ASSERT_TRUE(later.Ready());
     EXPECT_TRUE(later.manager->MoregameVideoLoaded.empty());  // no catalogue: nothing to register
+}
+
+TEST_F(Promotion, AClipPastTheCacheCapIsRefusedFromItsLengthOrStoppedMidway) {
+    // One clip announces its length, the other streams without one; both are far past the cap.
+    constexpr size_t kClip = 40u << 20, kChunk = 64u << 10;
+    std::atomic<size_t> sentAnnounced{0}, sentStreamed{0};
+    server.http().Get("/v/announced.mp4", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(kClip, "video/mp4", [&](size_t, size_t, httplib::DataSink& sink) {
+            static const std::string chunk(kChunk, 'v');
+            if (!sink.write(chunk.data(), chunk.size())) return false;
+            sentAnnounced += chunk.size();
+            return true;
+        });
+    });
+    server.http().Get("/v/streamed.mp4", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("video/mp4", [&](size_t offset, httplib::DataSink& sink) {
+            static const std::string chunk(kChunk, 'v');
+            if (offset >= kClip) {
+                sink.done();
+                return true;
+            }
+            if (!sink.write(chunk.data(), chunk.size())) return false;
+            sentStreamed += chunk.size();
+            return true;
+        });
+    });
+    Build();
+    manager->maxClipBytes = 1u << 30;  // only the cache's cap limits these
+    manager->Cache().SetCapBytes(256u << 10);
+    ServeSheet({Row("a", "com.t.a", 5, 5, Url("/v/announced.mp4"), Url("/v/streamed.mp4"))});
+    Start();
+    const std::string refused =
+        "promotion: the clip of 'com.t.a' is larger than the 262144 bytes it may take; not downloaded";
+    ASSERT_TRUE(Until([&] { return Count(refused) == 2 && manager->RequestsInFlight() == 0; }));
+    d.Step(5);
+    EXPECT_TRUE(manager->MoregameVideoLoaded.empty());
+    EXPECT_TRUE(manager->FullMoregameVideoLoaded.empty());
+    EXPECT_EQ(manager->Cache().UsedBytes(), 0u);
+    // Neither body was taken whole: the announced one is refused before its body, the streamed
+    // one once it passes the cap (loopback socket buffers hold a few megabytes at most).
+    EXPECT_LT(sentAnnounced.load(), kClip / 4);
+    EXPECT_LT(sentStreamed.load(), kClip / 4);
 }
 
 TEST_F(Promotion, AKilledDownloadLeavesNoClip) {
