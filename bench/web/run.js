@@ -1,0 +1,291 @@
+#!/usr/bin/env node
+'use strict';
+// Figures of the browser edition against reference pages, side by side in one run and in the
+// same browser (Debian's chromium, headless, software WebGL):
+//   first visit: navigation -> first frame (and -> playable level) against a plain-JS canvas
+//                page drawing the same picture; bytes before the first frame; the whole edition
+//   frame work:  per-frame script time while a 1,000-point stroke is drawn and during the win,
+//                against a bare SDL page (same emscripten, same SDL) drawing two textures and a line
+//   memory:      the tab after level 1 against after 165 levels
+//
+//   node bench/web/run.js [--page DIR] [--bare DIR] [--res DIR] [--runs N] [--levels N]
+//                         [--only first|frames|memory|refs] [--json FILE] [--verbose]
+//
+// --page: the built game page; --bare: the built bare SDL page (bench/web/sdl, see build-bare.sh);
+// --res: the folder with Font/ and UI/ for the canvas page (the desktop build's resources).
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const { Browser, NewProfile, Sleep } = require('../../tests/web/lib/browser');
+const { Serve } = require('../../tests/web/lib/server');
+const game = require('../../tests/web/lib/game');
+
+const kRoot = path.resolve(__dirname, '../..');
+const args = {};
+for (let i = 2; i < process.argv.length; i++) {
+  const k = process.argv[i].replace(/^--/, '');
+  args[k] = k === 'verbose' ? true : process.argv[++i];
+}
+const pageDir = path.resolve(args.page || path.join(kRoot, 'build-web/page'));
+const bareDir = path.resolve(args.bare || path.join(kRoot, 'build-web/bench/sdl'));
+const resDir = path.resolve(args.res || path.join(kRoot, 'build/resources'));
+const runs = Number(args.runs || 5);
+const levels = Number(args.levels || 165);
+const log = args.verbose ? (l) => console.log(l) : () => {};
+const probe = fs.readFileSync(path.join(__dirname, 'probe.js'), 'utf8');
+
+function Median(xs) {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? s[Math.floor((s.length - 1) / 2)] : NaN;
+}
+function Pct(xs, p) {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)] : NaN;
+}
+const Mb = (n) => `${(n / 1e6).toFixed(2)} MB`;
+const Ms = (n) => `${n.toFixed(1)} ms`;
+
+async function WithBrowser(fn) {
+  const profile = NewProfile('bench');
+  const b = await Browser.Launch({ profile, log });
+  try {
+    return await fn(b);
+  } finally {
+    await b.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// A tab with the probe in place before the page's first script.
+async function ProbedPage(b, opts) {
+  const s = await b.newPage(opts);
+  await s.send('Page.addScriptToEvaluateOnNewDocument', { source: probe });
+  return s;
+}
+
+// The whole edition: every file of the page, as stored and as gzip sends it.
+function Edition(dir) {
+  let raw = 0, packed = 0, files = 0;
+  const walk = (d) => {
+    for (const e of fs.readdirSync(d, { withFileTypes: true })) {
+      const p = path.join(d, e.name);
+      if (e.isDirectory()) walk(p);
+      else {
+        const buf = fs.readFileSync(p);
+        files++;
+        raw += buf.length;
+        packed += /\.(png|ogg|jpg|webm|mp4)$/i.test(e.name) ? buf.length : zlib.gzipSync(buf, { level: 9 }).length;
+      }
+    }
+  };
+  walk(dir);
+  return { files, raw, packed };
+}
+
+// ---- first visit ----
+
+// The browser's GPU process and compositor start on the first canvas any page shows, which a
+// player's long-running browser has done long before: a page that draws once warms them first.
+const kWarmUp = 'data:text/html,<canvas id=c></canvas><script>const g=c.getContext("webgl");' +
+  'g.clearColor(1,0,0,1);g.clear(g.COLOR_BUFFER_BIT);document.createElement("canvas").getContext("2d").fillRect(0,0,9,9)</script>';
+
+async function FirstVisit(url, { playable = false } = {}) {
+  return WithBrowser(async (b) => {
+    const s = await ProbedPage(b);
+    await Browser.Goto(s, kWarmUp);
+    await Sleep(500);
+    await s.send('Network.enable');
+    await s.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await Browser.Goto(s, url, 60000);
+    await s.poll('window.__probe.firstDraw !== null && window.__probe.firstDrawBytes !== null', 60000, 'a first frame');
+    if (playable) await s.poll('window.__probe.playable !== null', 60000, 'a playable level');
+    return s.eval(`({ firstDraw: __probe.firstDraw, bytes: __probe.firstDrawBytes, playable: __probe.playable,
+                      all: performance.getEntriesByType('resource').reduce((n, e) => n + (e.transferSize || 0),
+                           performance.getEntriesByType('navigation')[0].transferSize || 0) })`);
+  });
+}
+
+async function BenchFirstVisit(urls, out) {
+  const game = [], canvas = [];
+  // Alternating, so a busy moment of the machine falls on both.
+  for (let i = 0; i < runs; i++) {
+    canvas.push(await FirstVisit(urls.canvas));
+    game.push(await FirstVisit(urls.game, { playable: true }));
+    log(`  run ${i + 1}: canvas ${Ms(canvas[i].firstDraw)}, game ${Ms(game[i].firstDraw)} / playable ${Ms(game[i].playable)}`);
+  }
+  const g = Median(game.map((r) => r.firstDraw));
+  const c = Median(canvas.map((r) => r.firstDraw));
+  const edition = Edition(pageDir);
+  out.firstVisit = {
+    runs,
+    gameFirstFrameMs: g,
+    canvasFirstFrameMs: c,
+    ratio: g / c,
+    gamePlayableMs: Median(game.map((r) => r.playable)),
+    bytesBeforeFirstFrame: Median(game.map((r) => r.bytes)),
+    bytesUntilPlayable: Median(game.map((r) => r.all)),
+    canvasBytesBeforeFirstFrame: Median(canvas.map((r) => r.bytes)),
+    edition,
+  };
+  console.log(`first visit (median of ${runs}, fresh profile each):`);
+  console.log(`  first frame: game ${Ms(g)}, canvas page ${Ms(c)}: ${(g / c).toFixed(2)}x (goal <= 2x)`);
+  console.log(`  playable level: game ${Ms(out.firstVisit.gamePlayableMs)}`);
+  console.log(`  bytes before the first frame (as sent, gzip): game ${Mb(out.firstVisit.bytesBeforeFirstFrame)} (goal <= 2.5 MB), canvas page ${Mb(out.firstVisit.canvasBytesBeforeFirstFrame)}`);
+  console.log(`  bytes until playable: ${Mb(out.firstVisit.bytesUntilPlayable)}`);
+  console.log(`  whole edition: ${edition.files} files, ${Mb(edition.raw)} stored, ${Mb(edition.packed)} gzip`);
+}
+
+// ---- frame work ----
+
+function Summary(xs) {
+  return { frames: xs.length, p50: Pct(xs, 50), p99: Pct(xs, 99), max: Math.max(...xs) };
+}
+const Line = (name, s) => `${name}: ${s.frames} frames, p50 ${Ms(s.p50)}, p99 ${Ms(s.p99)}, max ${Ms(s.max)}`;
+
+// A wobbly 1,000-point path over the play area (design pixels), off any level's target end.
+function LongStroke() {
+  const pts = [];
+  for (let i = 0; i < 1000; i++) {
+    const t = i / 999;
+    pts.push([100 + 520 * t, 640 + 330 * Math.sin(t * 25)]);
+  }
+  return pts;
+}
+
+async function Record(s, ms) {
+  await s.eval('__probe.work = []; __probe.idleWork = []; __probe.recording = true');
+  await Sleep(ms);
+  return s.eval('__probe.recording = false; __probe.work');
+}
+
+async function BenchFrames(urls, out) {
+  const strokeMs = 4000;  // 1,000 points over 4 s: about four per frame
+  const result = {};
+  await WithBrowser(async (b) => {
+    // The game: a long stroke, then the win.
+    const s = await ProbedPage(b);
+    await Browser.Goto(s, urls.game, 60000);
+    await game.WaitReady(s);
+    await game.WaitPlayable(s);
+    await Sleep(1000);
+    const pts = await game.ToClient(s, LongStroke());
+    await s.eval('__probe.work = []; __probe.recording = true');
+    await game.Stroke(s, pts, { seconds: strokeMs / 1000 });
+    result.gameStroke = Summary(await s.eval('__probe.recording = false; __probe.work'));
+    await Sleep(1500);
+    await game.WaitPlayable(s);
+    const hint = await game.ToClient(s, await s.eval('window.lastline.hint()'));
+    await game.Stroke(s, hint, { seconds: 0.6 });
+    result.gameWin = Summary(await Record(s, 2500));
+    await s.send('Page.close').catch(() => {});
+    // The bare SDL page in the same browser, over as long.
+    const r = await ProbedPage(b);
+    await Browser.Goto(r, urls.bare, 60000);
+    await r.poll('window.bench && window.bench.ready', 30000, 'the bare page');
+    await Sleep(1000);
+    result.bare = Summary(await Record(r, strokeMs));
+  });
+  out.frames = {
+    ...result,
+    strokeP99Ratio: result.gameStroke.p99 / result.bare.p99,
+    winP99Ratio: result.gameWin.p99 / result.bare.p99,
+  };
+  console.log('frame work (script time per frame, same browser):');
+  console.log('  ' + Line('game, 1,000-point stroke', result.gameStroke));
+  console.log('  ' + Line('game, the win', result.gameWin));
+  console.log('  ' + Line('bare SDL page', result.bare));
+  console.log(`  p99 ratio: stroke ${out.frames.strokeP99Ratio.toFixed(2)}x, win ${out.frames.winP99Ratio.toFixed(2)}x (goal <= 1.0x)`);
+}
+
+// ---- memory ----
+
+async function Memory(b, s) {
+  await s.send('HeapProfiler.enable');
+  await s.send('HeapProfiler.collectGarbage');
+  const heap = await s.send('Runtime.getHeapUsage');
+  const wasm = await s.eval('__probe.wasmBytes()');
+  // Resident sizes of the renderer and GPU processes (textures live in the GPU process).
+  let renderer = 0, gpu = 0;
+  try {
+    const info = await b.send('SystemInfo.getProcessInfo');
+    for (const p of info.processInfo) {
+      const status = fs.readFileSync(`/proc/${p.id}/status`, 'utf8');
+      const kb = Number((status.match(/VmRSS:\s+(\d+)/) || [0, 0])[1]) * 1024;
+      if (p.type === 'renderer') renderer += kb;
+      if (p.type === 'GPU') gpu += kb;
+    }
+  } catch (e) {
+    log(`  process sizes not read: ${e.message}`);
+  }
+  return { jsHeap: heap.usedSize, wasm, renderer, gpu };
+}
+
+async function BenchMemory(urls, out) {
+  const result = await WithBrowser(async (b) => {
+    const s = await ProbedPage(b);
+    await Browser.Goto(s, urls.game, 60000);
+    await game.WaitReady(s);
+    const t0 = Date.now();
+    let after1 = null;
+    for (let n = 1; n <= levels; n++) {
+      await game.WinLevel(s);
+      await game.Press(s, 'Canvas/GamePlayPanel/WinGroup/NextButton');
+      await game.WaitPlayable(s);
+      if (n === 1) {
+        await Sleep(1000);
+        after1 = await Memory(b, s);
+      }
+      if (n % 20 === 0) log(`  ${n} levels, ${((Date.now() - t0) / 1000).toFixed(0)} s`);
+    }
+    await Sleep(1000);
+    return { after1, afterAll: await Memory(b, s), seconds: (Date.now() - t0) / 1000 };
+  });
+  out.memory = result;
+  const { after1: a, afterAll: z } = result;
+  console.log(`memory of the tab, after level 1 -> after ${levels} levels (${result.seconds.toFixed(0)} s of play):`);
+  console.log(`  wasm memory ${Mb(a.wasm)} -> ${Mb(z.wasm)}; JS heap ${Mb(a.jsHeap)} -> ${Mb(z.jsHeap)}`);
+  console.log(`  renderer process ${Mb(a.renderer)} -> ${Mb(z.renderer)}; GPU process ${Mb(a.gpu)} -> ${Mb(z.gpu)}`);
+}
+
+// The reference pages alone (a check of the driver and of the pages where no game page is built).
+async function BenchRefs(urls, out) {
+  const canvas = [];
+  for (let i = 0; i < runs; i++) canvas.push(await FirstVisit(urls.canvas));
+  out.refs = { canvasFirstFrameMs: Median(canvas.map((r) => r.firstDraw)), canvasBytes: Median(canvas.map((r) => r.bytes)) };
+  console.log(`canvas page: first frame ${Ms(out.refs.canvasFirstFrameMs)}, ${Mb(out.refs.canvasBytes)} before it`);
+  if (!fs.existsSync(bareDir)) return;
+  await WithBrowser(async (b) => {
+    const r = await ProbedPage(b);
+    await Browser.Goto(r, urls.bare, 60000);
+    await r.poll('window.bench && window.bench.ready', 30000, 'the bare page');
+    out.refs.bare = Summary(await Record(r, 4000));
+    console.log('  ' + Line('bare SDL page', out.refs.bare));
+  });
+}
+
+async function Main() {
+  const roots = { '/': pageDir, '/ref/canvas/': path.join(__dirname, 'canvas'), '/ref/res/': resDir };
+  if (fs.existsSync(bareDir)) roots['/ref/sdl/'] = bareDir;
+  const server = await Serve(roots, { log });
+  const urls = {
+    game: server.url + '/',
+    canvas: server.url + '/ref/canvas/?res=../res/',
+    bare: server.url + '/ref/sdl/',
+  };
+  const out = { when: new Date().toISOString() };
+  const only = args.only;
+  try {
+    if (!only || only === 'first') await BenchFirstVisit(urls, out);
+    if (!only || only === 'frames') await BenchFrames(urls, out);
+    if (!only || only === 'memory') await BenchMemory(urls, out);
+    if (only === 'refs') await BenchRefs(urls, out);
+  } finally {
+    await server.stop();
+  }
+  if (args.json) fs.writeFileSync(args.json, JSON.stringify(out, null, 2) + '\n');
+}
+
+Main().catch((e) => {
+  console.error(e.stack || e.message);
+  process.exit(1);
+});

@@ -1,0 +1,268 @@
+#!/usr/bin/env node
+'use strict';
+// The browser edition in headless chromium: the screen script inside the page against the
+// desktop's shots, strokes by mouse and by finger that win level 1, the stored level across a
+// reload and a browser restart, a hidden tab that draws nothing, and play with the network cut.
+//
+//   node tests/web/run.js [--page DIR] [--native DIR] [--out DIR] [--only REGEX] [--verbose]
+//
+// --page: the built page folder (index.html ...), served here on 127.0.0.1.
+// --native: the desktop build's shots of the same script (NAME.png); --out: where the page's
+// shots, difference pictures and logs go. Prints `N passed, M failed`; exits 1 on a failure.
+const fs = require('node:fs');
+const path = require('node:path');
+const { Browser, NewProfile, Sleep } = require('./lib/browser');
+const { Serve } = require('./lib/server');
+const png = require('./lib/png');
+const { Compare, kDefaults } = require('./lib/compare');
+const game = require('./lib/game');
+
+const kRoot = path.resolve(__dirname, '../..');
+const args = ParseArgs(process.argv.slice(2));
+const pageDir = path.resolve(args.page || path.join(kRoot, 'build-web/page'));
+const outDir = path.resolve(args.out || path.join(kRoot, 'build-web/test'));
+const verbose = !!args.verbose;
+const log = verbose ? (line) => console.log(line) : () => {};
+
+// How the page is asked to play a script with the simulated networks failing (so shots show the
+// game alone, as the desktop's screenshot run does).
+const kScriptQuery = (name) => `?script=${name}&ads=failing`;
+const kWin = 'Canvas/GamePlayPanel/WinGroup';
+const kNext = 'Canvas/GamePlayPanel/WinGroup/NextButton';
+
+function ParseArgs(argv) {
+  const out = {};
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    if (!a.startsWith('--')) throw new Error(`unexpected argument ${a}`);
+    const key = a.slice(2);
+    if (key === 'verbose') out.verbose = true;
+    else out[key] = argv[++i];
+  }
+  return out;
+}
+
+const tests = [];
+function Test(name, fn) { tests.push({ name, fn }); }
+
+// A browser on a fresh profile (or `profile`), closed and its profile removed afterwards unless kept.
+async function WithBrowser(fn, { profile, keep = false, flags = [] } = {}) {
+  const dir = profile || NewProfile();
+  const b = await Browser.Launch({ profile: dir, log, flags });
+  try {
+    return await fn(b, dir);
+  } finally {
+    await b.close();
+    if (!keep) fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// ---- the screen script against the desktop's shots ----
+
+// The shots the script saves, in order, read from the script itself.
+function ScriptShots(file) {
+  return fs.readFileSync(file, 'utf8').split('\n')
+    .map((l) => l.replace(/#.*/, '').trim().split(/\s+/))
+    .filter((w) => w[0] === 'shot')
+    .map((w) => w[1]);
+}
+
+const kScreens = path.join(kRoot, 'tests/sdl/screens.script');
+// Shots taken mid-animation may land one frame apart between the two runs (a texture uploaded
+// a frame later in the page): these get a wider allowance, stated here.
+const kLooser = { loading_start: 0.03, loading: 0.03, win_moment: 0.04 };
+
+Test('screen script plays to the end inside the page', async (ctx) => {
+  await WithBrowser(async (b) => {
+    const s = await game.OpenGame(b, ctx.url + '/' + kScriptQuery('screens'), { timeoutMs: 60000 });
+    const status = await s.poll('window.lastline.script && window.lastline.script.done && window.lastline.script',
+                                180000, 'the end of the script');
+    fs.mkdirSync(path.join(outDir, 'page'), { recursive: true });
+    ctx.pageShots = {};
+    for (const name of ScriptShots(kScreens)) {
+      const b64 = await s.eval(`(() => { const v = window.lastline.shot(${JSON.stringify(name)});
+        if (!v) return null; if (typeof v === 'string') return v;
+        let t = ''; for (let i = 0; i < v.length; i += 8192) t += String.fromCharCode.apply(null, v.subarray(i, i + 8192));
+        return btoa(t); })()`, 30000);
+      if (!b64) continue;
+      const bytes = Buffer.from(b64, 'base64');
+      fs.writeFileSync(path.join(outDir, 'page', `${name}.png`), bytes);
+      ctx.pageShots[name] = bytes;
+    }
+    if (status.failures) throw new Error(`the script counted ${status.failures} failures`);
+  });
+});
+
+for (const name of ScriptShots(kScreens)) {
+  Test(`shot ${name} matches the desktop's`, async (ctx) => {
+    if (!ctx.pageShots) throw new Error('the script did not run in the page');
+    if (!ctx.pageShots[name]) throw new Error('the page saved no such shot');
+    const nativeFile = path.join(ctx.native || '', `${name}.png`);
+    if (!ctx.native || !fs.existsSync(nativeFile)) throw new Error(`no desktop shot ${nativeFile}`);
+    const expected = png.Decode(fs.readFileSync(nativeFile));
+    const actual = png.Decode(ctx.pageShots[name]);
+    const r = Compare(expected, actual, { maxFraction: kLooser[name] || kDefaults.maxFraction });
+    ctx.figures.push(`${name}: ${(r.fraction * 100).toFixed(2)} % differ, mean delta ${r.meanDelta.toFixed(2)}`);
+    if (!r.same) {
+      if (r.diff) {
+        fs.mkdirSync(path.join(outDir, 'diff'), { recursive: true });
+        fs.writeFileSync(path.join(outDir, 'diff', `${name}.png`), png.Encode(r.diff));
+      }
+      throw new Error(`${r.why}; see ${path.join(outDir, 'diff', name + '.png')}`);
+    }
+  });
+}
+
+// ---- strokes, the store across a reload and a restart ----
+
+Test('a mouse stroke wins level 1; the level is kept across a reload and a browser restart', async (ctx) => {
+  const profile = NewProfile('kept');
+  try {
+    await WithBrowser(async (b) => {
+      const s = await game.OpenGame(b, ctx.url + '/');
+      const level = await s.eval('window.lastline.level');
+      if (level !== 1) throw new Error(`a fresh profile starts on level ${level}`);
+      await game.WinLevel(s);
+      await game.Press(s, kNext);
+      await game.WaitPlayable(s);
+      const after = await s.eval('window.lastline.level');
+      if (after !== 2) throw new Error(`after the win the level is ${after}`);
+      await s.send('Page.reload');
+      await Sleep(200);
+      await game.WaitReady(s);
+      await game.WaitPlayable(s);
+      const reloaded = await s.eval('window.lastline.level');
+      if (reloaded !== 2) throw new Error(`after a reload the level is ${reloaded}`);
+    }, { profile, keep: true });
+    await WithBrowser(async (b) => {
+      const s = await game.OpenGame(b, ctx.url + '/');
+      await game.WaitPlayable(s);
+      const level = await s.eval('window.lastline.level');
+      if (level !== 2) throw new Error(`after a browser restart the level is ${level}`);
+    }, { profile, keep: true });
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+Test('a touch stroke wins level 1', async (ctx) => {
+  await WithBrowser(async (b) => {
+    const s = await game.OpenGame(b, ctx.url + '/', { touch: true, width: 390, height: 844 });
+    await game.WinLevel(s, { touch: true });
+    await game.Press(s, kNext, { touch: true });
+    await game.WaitPlayable(s);
+    const level = await s.eval('window.lastline.level');
+    if (level !== 2) throw new Error(`after the win the level is ${level}`);
+  });
+});
+
+Test('a stroke off the picture wins nothing', async (ctx) => {
+  await WithBrowser(async (b) => {
+    const s = await game.OpenGame(b, ctx.url + '/');
+    await game.WaitPlayable(s);
+    await game.Stroke(s, await game.ToClient(s, [[120, 240], [600, 260]]));
+    await Sleep(1500);
+    if (await s.eval(`window.lastline.active('${kWin}')`)) throw new Error('a stroke across the bottom won the level');
+  });
+});
+
+// ---- a hidden tab ----
+
+Test('a hidden tab draws nothing and plays on when shown again', async (ctx) => {
+  await WithBrowser(async (b) => {
+    const s = await game.OpenGame(b, ctx.url + '/');
+    await game.WaitPlayable(s);
+    const frames = () => s.eval('window.lastline.frames');
+    const f0 = await frames();
+    await Sleep(500);
+    const f1 = await frames();
+    if (f1 - f0 < 10) throw new Error(`a visible tab drew only ${f1 - f0} frames in 0.5 s`);
+    // Another tab to the front hides this one, as a player switching tabs does.
+    const other = await b.newPage();
+    await s.poll("document.visibilityState === 'hidden'", 5000, 'the tab hidden');
+    await Sleep(200);  // a frame already on its way may still land
+    const h0 = await frames();
+    await Sleep(1500);
+    const h1 = await frames();
+    if (h1 !== h0) throw new Error(`the hidden tab drew ${h1 - h0} frames in 1.5 s`);
+    await s.send('Page.bringToFront');
+    await s.poll("document.visibilityState === 'visible'", 5000, 'the tab shown');
+    await Sleep(500);
+    const v = await frames();
+    if (v - h1 < 10) throw new Error(`shown again, the tab drew only ${v - h1} frames in 0.5 s`);
+    await other.send('Page.close').catch(() => {});
+    // Still playable: the level is won after it came back.
+    await game.WinLevel(s);
+  });
+});
+
+// ---- the network cut ----
+
+Test('with the network cut the page plays on', async (ctx) => {
+  await WithBrowser(async (b) => {
+    const s = await game.OpenGame(b, ctx.url + '/');
+    await game.WaitPlayable(s);
+    await s.send('Network.enable');
+    await s.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await game.WinLevel(s);
+    await game.Press(s, kNext);
+    await game.WaitPlayable(s);
+    const f0 = await s.eval('window.lastline.frames');
+    await Sleep(500);
+    if ((await s.eval('window.lastline.frames')) - f0 < 10) throw new Error('offline, the page stopped drawing');
+    const uncaught = s.console.filter((l) => l.startsWith('uncaught'));
+    if (uncaught.length) throw new Error(`offline: ${uncaught[0]}`);
+    const level = await s.eval('window.lastline.level');
+    if (level !== 2) throw new Error(`offline, after the win the level is ${level}`);
+  });
+});
+
+// ---- a browser without WebGL ----
+
+Test('without WebGL the page says so', async (ctx) => {
+  await WithBrowser(async (b) => {
+    const s = await b.newPage();
+    await Browser.Goto(s, ctx.url + '/');
+    const error = await s.poll('window.lastline && window.lastline.error', 20000, 'a message');
+    const text = await s.eval('document.body.innerText');
+    if (!/webgl/i.test(text)) throw new Error(`the page shows "${text.slice(0, 200)}" (error: ${error})`);
+  }, { flags: ['--disable-webgl', '--disable-3d-apis'] });
+});
+
+async function Main() {
+  if (!fs.existsSync(path.join(pageDir, 'index.html'))) {
+    console.error(`no page in ${pageDir} (build it with scripts/web.sh)`);
+    console.log('0 passed, 1 failed');
+    process.exit(1);
+  }
+  fs.mkdirSync(outDir, { recursive: true });
+  const server = await Serve(pageDir, { log });
+  const ctx = { url: server.url, native: args.native && path.resolve(args.native), figures: [] };
+  const only = args.only ? new RegExp(args.only) : null;
+  let passed = 0, failed = 0;
+  for (const t of tests) {
+    if (only && !only.test(t.name)) continue;
+    const t0 = Date.now();
+    try {
+      await t.fn(ctx);
+      passed++;
+      console.log(`ok   ${t.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      failed++;
+      console.log(`FAIL ${t.name}: ${e.message}`);
+    }
+  }
+  await server.stop();
+  if (ctx.figures.length) {
+    fs.writeFileSync(path.join(outDir, 'shots.txt'), ctx.figures.join('\n') + '\n');
+    console.log(`shot differences: ${path.join(outDir, 'shots.txt')}`);
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+Main().catch((e) => {
+  console.error(e.stack || e.message);
+  console.log('0 passed, 1 failed');
+  process.exit(1);
+});
