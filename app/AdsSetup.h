@@ -1,6 +1,6 @@
 #pragma once
-// The desktop build's outside services for the ads manager: web requests over curl, the
-// simulated ad networks and their screen, remote configuration, engine remote settings,
+// The outside services for the ads manager, as every front end sets them up: the simulated ad
+// networks and their screen, remote configuration, engine remote settings,
 // reachability, the social SDK and analytics (queue and collector, or local files), all from
 // one settings file (app/settings/ads-desktop.json; ads-failing.json makes every advert fail).
 #include <filesystem>
@@ -9,6 +9,8 @@ namespace platform {
 class Engine;
 }
 
+// Requests go through the engine's WebClient: the front end gives it its backend first (curl on
+// the desktop, fetch in the browser); without one they fail and the fallbacks serve.
 // A missing or bad file is logged and the defaults serve. Analytics keep their queue or files
 // in `dataFolder`/analytics; with no data folder they go to the log.
 void InstallAdsServices(platform::Engine& e, const std::filesystem::path& settingsFile,

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "app/CommandLine.h"
+#include "app/desktop/CommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args;

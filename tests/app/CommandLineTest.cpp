@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/CommandLine.h"
+#include "app/desktop/CommandLine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Desktop.h"
+#include "app/desktop/Desktop.h"
 #include "platform/backends/headless/HeadlessDriver.h"
 #include "platform/backends/sdl/SdlFrontEnd.h"
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "app/AdsSetup.h"
-#include "app/AppPaths.h"
+#include "app/desktop/AppPaths.h"
 #include "app/Autoplayer.h"
-#include "app/CommandLine.h"
-#include "app/Desktop.h"
+#include "app/desktop/CommandLine.h"
+#include "app/desktop/Desktop.h"
 #include "app/PlayerStore.h"
 #include "app/PromotionScene.h"
-#include "app/Reminders.h"
+#include "app/desktop/Reminders.h"
 #include "app/Scenes.h"
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"

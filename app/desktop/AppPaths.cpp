@@ -1,4 +1,4 @@
-#include "app/AppPaths.h"
+#include "app/desktop/AppPaths.h"
 
 #include <cstdlib>
 #include <system_error>

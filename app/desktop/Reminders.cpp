@@ -1,10 +1,10 @@
-#include "app/Reminders.h"
+#include "app/desktop/Reminders.h"
 
 #include <chrono>
 #include <iostream>
 #include <system_error>
 
-#include "app/AppPaths.h"
+#include "app/desktop/AppPaths.h"
 #include "platform/backends/desktop/DesktopNotifications.h"
 #include "platform/backends/desktop/NotifyCommand.h"
 #include "platform/store/DataFolder.h"

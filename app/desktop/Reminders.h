@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/CommandLine.h"
+#include "app/desktop/CommandLine.h"
 
 namespace platform {
 class Engine;
