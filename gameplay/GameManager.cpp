@@ -9,6 +9,7 @@
 #include "gameplay/LevelController.h"
 #include "gameplay/LevelSequence.h"
 #include "gameplay/PlayerController.h"
+#include "gameplay/StrokeFeedback.h"
 #include "gameplay/WinMoment.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Engine.h"
@@ -126,24 +127,26 @@ void GameManager::CreateLevel(int level) {
                         .SetLoops(-1, LoopType::Restart);
 }
 
-StrokeVerdict GameManager::OnStrokeEnd(bool stayedOnTarget, float lineLong) {
-    if (stayedOnTarget) engine().log().Info("lineLong" + FloatText(lineLong));
+StrokeResult GameManager::JudgeStroke(const FinishedStroke& stroke) {
+    if (stroke.stayedOnTarget) engine().log().Info("lineLong" + FloatText(stroke.length));
     const LevelController* lv = curLevel.Get();
-    const StrokeVerdict v = lv ? StrokeJudgement::Judge(stayedOnTarget, lineLong, lv->minLength, lv->maxLength)
-                               : StrokeVerdict::OffTarget;  // no level, nothing to hit
-    if (v == StrokeVerdict::Win) {
+    const StrokeResult result =
+        lv ? StrokeJudgement::Judge(stroke.stayedOnTarget, stroke.length, lv->minLength, lv->maxLength)
+           : StrokeResult{StrokeVerdict::Refused, StrokeReason::OffTarget};  // no level, nothing to hit
+    if (result.Won()) {
         PlayerController::Ins->IsWin = true;
         OnWin();
     } else {
-        OnStrokeFailed(v);
+        GiveFailureFeedback(stroke, result.verdict);
     }
-    return v;
+    return result;
 }
 
-void GameManager::OnStrokeFailed(StrokeVerdict) {
+void GameManager::GiveFailureFeedback(const FinishedStroke& stroke, StrokeVerdict verdict) {
     ShowTutorialHand();
     Vibrate();
     SoundManager::Ins->PlayAudioClip(1, false);
+    if (StrokeFeedback* cue = PlayerController::Ins->strokeFeedback.Get()) cue->Show(stroke.points, verdict);
 }
 
 void GameManager::OnWin() {

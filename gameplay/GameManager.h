@@ -4,9 +4,11 @@
 // sound, particles, the win moment and the rate prompt (opened when the moment is over). Owns the hint, the tutorial
 // hand of level 1, the per-level draw counters and the vibration setting.
 #include <string>
+#include <vector>
 
 #include "gameplay/StrokeJudgement.h"
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Tween.h"
 
 class LevelController;
@@ -14,6 +16,13 @@ class WinMoment;
 namespace platform {
 class ParticleSystem;
 }
+
+// A stroke as the drawing input hands it over at the lift.
+struct FinishedStroke {
+    std::vector<platform::Vec3> points;  // world space, as drawn
+    bool stayedOnTarget = false;         // its first and every later point lay on the target
+    float length = 0;                    // world units
+};
 
 class GameManager : public platform::Component {
 public:
@@ -38,15 +47,12 @@ public:
     int numShowRate = 0;
 
     void CreateLevel(int level);
-    // Judges a finished stroke (StrokeJudgement): `stayedOnTarget` when its first and every
-    // later point lay on the target, `lineLong` in world units. A win runs OnWin; any other
-    // verdict gives the failure feedback. Returns the verdict.
-    StrokeVerdict OnStrokeEnd(bool stayedOnTarget, float lineLong);
-    // Judges a finished stroke whose every point lay on the target.
-    void CheckWin(float lineLong) { OnStrokeEnd(true, lineLong); }
-    // The feedback of every stroke that does not win: the hand again on level 1, a vibration
-    // when vibration is on, the failure sound.
-    void OnStrokeFailed(StrokeVerdict why);
+    // The one call for a finished stroke: the drawing input makes it at every lift. Judges the
+    // stroke against the current level (StrokeJudgement; no level: Refused, OffTarget) and gives
+    // what follows the verdict. Win: PlayerController::IsWin, then OnWin. Almost or Refused:
+    // the hand again on level 1, a vibration when vibration is on, the failure sound, and the
+    // stroke lingering in the cue of its verdict (StrokeFeedback). Returns the judgement.
+    StrokeResult JudgeStroke(const FinishedStroke& stroke);
     void OnWin();
     void OnHintButtonClick();
     void ShowTutorialHand();
@@ -70,6 +76,7 @@ public:
     void LoadSettings(const platform::SettingsReader& s) override;
 
 private:
+    void GiveFailureFeedback(const FinishedStroke& stroke, StrokeVerdict verdict);
     void ParkTutorialHand();
     int failedLoads = 0;  // levels in a row that could not be loaded
 };

@@ -88,12 +88,9 @@ void PlayerController::Update() {
         }
         case TouchPhase::Ended: {
             if (!IsTouched) return;
-            std::vector<Vec3> drawn = ln->Positions();
+            FinishedStroke stroke{ln->Positions(), IsClear && !IsWin, lineLong};
             EndStroke(*ln);
-            const StrokeVerdict verdict = GameManager::Ins->OnStrokeEnd(IsClear && !IsWin, lineLong);
-            if (verdict != StrokeVerdict::Win && strokeFeedback)
-                strokeFeedback->Show(drawn,
-                                     StrokeJudgement::Almost(verdict) ? StrokeMiss::Almost : StrokeMiss::Refused);
+            GameManager::Ins->JudgeStroke(stroke);
             lineLong = 0;
             IsClear = false;
             break;

@@ -1,14 +1,14 @@
 #pragma once
 // Turns the first finger into a stroke: draws it as a line, adds up its length, tests every
-// point against the level's target ("DrawCollider" layer) and, at the lift, hands the length
-// and whether it stayed on the target to GameManager::OnStrokeEnd, which judges it.
+// point against the level's target ("DrawCollider" layer) and, at the lift, hands the stroke
+// (points, length, whether it stayed on the target) to GameManager::JudgeStroke.
 //
 //   touch phase           | IsTouched | effect
 //   ----------------------+-----------+--------------------------------------------------
 //   began, over interface |     -     | nothing (the touch never starts a stroke)
 //   began                 |  -> set   | count, hide hand, line = 2 copies of the point
 //   moved                 |    set    | draw sound; append when moved >= 0.00001 units
-//   ended                 |  -> clear | line erased; judged (GameManager::OnStrokeEnd); a
+//   ended                 |  -> clear | line erased; judged (GameManager::JudgeStroke); a
 //                         |           | stroke that did not win lingers in StrokeFeedback
 //   canceled              |  -> clear | line erased, stroke dropped without feedback
 #include "platform/core/Component.h"

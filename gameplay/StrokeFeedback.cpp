@@ -18,10 +18,10 @@ void StrokeFeedback::LoadSettings(const SettingsReader& s) {
     shakeTimes = s.Float("shakeTimes", shakeTimes);
 }
 
-void StrokeFeedback::Show(const std::vector<Vec3>& points, StrokeMiss kind) {
-    if (!line || points.empty()) return;
+void StrokeFeedback::Show(const std::vector<Vec3>& points, StrokeVerdict verdict) {
+    if (!line || points.empty() || verdict == StrokeVerdict::Win) return;
     points_ = points;
-    kind_ = kind;
+    kind_ = verdict;
     age_ = 0;
     shownFrame_ = engine().time().frameCount;
     showing_ = true;
@@ -50,11 +50,11 @@ void StrokeFeedback::Update() {
 void StrokeFeedback::Apply(float t) {
     LineRenderer* ln = line.Get();
     if (!ln) return;
-    Color c = kind_ == StrokeMiss::Almost ? almostColor : errorColor;
+    Color c = kind_ == StrokeVerdict::Almost ? almostColor : errorColor;
     c.a *= 1 - t;
     ln->color = c;
     float dx = 0;
-    if (kind_ == StrokeMiss::Refused)
+    if (kind_ == StrokeVerdict::Refused)
         dx = shakeSize * (1 - t) * std::sin(2 * std::numbers::pi_v<float> * shakeTimes * t);
     std::vector<Vec3> moved = points_;
     for (Vec3& p : moved) p.x += dx;

@@ -4,24 +4,22 @@
 // erases its own line at the lift as before; this component keeps a copy of the points in a
 // line of its own and fades it out:
 //
-//   kind     | colour         | motion
+//   verdict  | colour         | motion
 //   ---------+----------------+-------------------------------------------------------
 //   Refused  | `errorColor`   | fades over `fadeTime` with a small sideways shake
-//   Almost   | `almostColor`  | fades over `fadeTime`, no shake (on target, length out)
+//   Almost   | `almostColor`  | fades over `fadeTime`, no shake
 //
 // A new stroke or a new level clears it at once. Game time: a time scale of 0 holds it.
 #include <cstdint>
 #include <vector>
 
+#include "gameplay/StrokeJudgement.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
 namespace platform {
 class LineRenderer;
 }
-
-// Almost: on the target all the way, lost only on its length (StrokeJudgement::Almost).
-enum class StrokeMiss { Refused, Almost };
 
 class StrokeFeedback : public platform::Component {
 public:
@@ -32,12 +30,13 @@ public:
     float shakeSize = 0.09f;  // world units, the shake's first swing
     float shakeTimes = 3;     // full swings over the fade
 
-    // Shows the points of a refused stroke (world space) in the colour of its kind.
-    void Show(const std::vector<platform::Vec3>& points, StrokeMiss kind);
+    // Shows the points of a stroke that did not win (world space) in the cue of its verdict; a
+    // win shows nothing.
+    void Show(const std::vector<platform::Vec3>& points, StrokeVerdict verdict);
     // Removes what is shown at once.
     void Clear();
     bool IsShowing() const { return showing_; }
-    StrokeMiss Kind() const { return kind_; }
+    StrokeVerdict Kind() const { return kind_; }
 
     void Update() override;
     void LoadSettings(const platform::SettingsReader& s) override;
@@ -46,7 +45,7 @@ private:
     void Apply(float t);
 
     std::vector<platform::Vec3> points_;
-    StrokeMiss kind_ = StrokeMiss::Refused;
+    StrokeVerdict kind_ = StrokeVerdict::Refused;
     float age_ = 0;
     int64_t shownFrame_ = -1;  // the fade starts counting in the frame after Show
     bool showing_ = false;

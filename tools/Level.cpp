@@ -338,7 +338,8 @@ bool Wins(const LevelData& d, const Path& s) {
     for (const P& q : s)
         if (!InsideTarget(d, q)) return false;
     return StrokeJudgement::Judge(true, static_cast<float>(Length(s) / 100), static_cast<float>(d.minLength),
-                                  static_cast<float>(d.maxLength)) == StrokeVerdict::Win;
+                                  static_cast<float>(d.maxLength))
+        .Won();
 }
 
 const std::vector<StrokeCase>& StrokeCases() {

@@ -44,11 +44,11 @@ TEST(StrokeFeedback, ARefusedStrokeLingersInItsKindsColourAndFades) {
     struct Case {
         const char* name;
         float x0, x1, y;
-        StrokeMiss kind;
+        StrokeVerdict kind;
     };
-    for (const Case& c : {Case{"off the target", -1, 1, 0.8f, StrokeMiss::Refused},
-                          Case{"too short", -0.4f, 0.4f, 0, StrokeMiss::Almost},
-                          Case{"too long", -1.25f, 1.25f, 0, StrokeMiss::Almost}}) {
+    for (const Case& c : {Case{"off the target", -1, 1, 0.8f, StrokeVerdict::Refused},
+                          Case{"too short", -0.4f, 0.4f, 0, StrokeVerdict::Almost},
+                          Case{"too long", -1.25f, 1.25f, 0, StrokeVerdict::Almost}}) {
         SCOPED_TRACE(c.name);
         GameFixture f(StoreAt(2));
         ASSERT_TRUE(f.Start());
@@ -57,7 +57,7 @@ TEST(StrokeFeedback, ARefusedStrokeLingersInItsKindsColourAndFades) {
         EXPECT_EQ(PlayerController::Ins->line->PositionCount(), 0);  // the stroke's own line is erased
         ASSERT_TRUE(Feedback().IsShowing());
         EXPECT_EQ(Feedback().Kind(), c.kind);
-        const Color want = c.kind == StrokeMiss::Almost ? Feedback().almostColor : Feedback().errorColor;
+        const Color want = c.kind == StrokeVerdict::Almost ? Feedback().almostColor : Feedback().errorColor;
         EXPECT_EQ(FeedbackLine().color.r, want.r);
         EXPECT_EQ(FeedbackLine().color.a, want.a);
         EXPECT_EQ(FeedbackLine().PositionCount(), 2 + 12);  // the two first points and every move
@@ -66,7 +66,7 @@ TEST(StrokeFeedback, ARefusedStrokeLingersInItsKindsColourAndFades) {
         f.d.Step(2);
         EXPECT_LT(FeedbackLine().color.a, want.a);
         const float dx = FeedbackLine().GetPosition(0).x - start.x;
-        if (c.kind == StrokeMiss::Refused) {
+        if (c.kind == StrokeVerdict::Refused) {
             EXPECT_GT(std::abs(dx), 0.02f) << "a refused stroke shakes";
         } else {
             EXPECT_EQ(dx, 0) << "an almost stroke stays put";

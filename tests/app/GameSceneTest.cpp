@@ -83,24 +83,26 @@ TEST(StrokeJudging, LengthBoundsAreInclusiveWithSlackOnlyBelow) {
     struct Case {
         bool onTarget;
         float length;
-        StrokeVerdict verdict;
+        StrokeReason reason;
     };
     for (Case c :
-         {Case{true, 0, StrokeVerdict::TooShort}, Case{true, min * 0.75f, StrokeVerdict::Win},
-          Case{true, std::nextafter(min * 0.75f, 0.f), StrokeVerdict::TooShort}, Case{true, max, StrokeVerdict::Win},
-          Case{true, max * 1.01f, StrokeVerdict::TooLong}, Case{false, max, StrokeVerdict::OffTarget}}) {
+         {Case{true, 0, StrokeReason::TooShort}, Case{true, min * 0.75f, StrokeReason::None},
+          Case{true, std::nextafter(min * 0.75f, 0.f), StrokeReason::TooShort}, Case{true, max, StrokeReason::None},
+          Case{true, max * 1.01f, StrokeReason::TooLong}, Case{false, max, StrokeReason::OffTarget}}) {
         SCOPED_TRACE(testing::Message() << c.onTarget << " " << c.length);
         GameManager::Ins->CreateLevel(2);
         f.d.Step();
         const int vibrations = f.engine().Service<Device>().vibrateCount;
-        EXPECT_EQ(GameManager::Ins->OnStrokeEnd(c.onTarget, c.length), c.verdict);
-        const bool wins = c.verdict == StrokeVerdict::Win;
+        const StrokeResult result = GameManager::Ins->JudgeStroke({{}, c.onTarget, c.length});
+        EXPECT_EQ(result.reason, c.reason);
+        const bool wins = c.reason == StrokeReason::None;
+        EXPECT_EQ(result.Won(), wins);
         EXPECT_EQ(PlayerController::Ins->IsWin, wins);
         EXPECT_EQ(f.engine().Service<Device>().vibrateCount - vibrations, wins ? 0 : 1);
     }
     GameManager::Ins->CreateLevel(2);
     f.d.log().ClearCaptured();
-    GameManager::Ins->CheckWin(0);
+    GameManager::Ins->JudgeStroke({{}, true, 0});
     EXPECT_TRUE(f.d.log().HasLine("lineLong0"));
     EXPECT_FALSE(PlayerController::Ins->IsWin);
 }
@@ -386,7 +388,7 @@ TEST(RatePrompt, RateAndNeverEndPromptingForGood) {
         for (int win = 0; win < 8; ++win) {
             GameManager::Ins->RePlayLevel();
             f.d.Step();
-            GameManager::Ins->CheckWin(Level().minLength);
+            GameManager::Ins->JudgeStroke({{}, true, Level().minLength});
         }
         f.d.Step();
         EXPECT_EQ(GameManager::Ins->numShowRate, 0);
@@ -663,7 +665,7 @@ TEST(StrokeJudging, FailureFeedbackComesHandThenVibrationThenSound) {
         handShownFirst = GameManager::Ins->tutorialHand->ActiveSelf();
         soundsBeforeVibration = FailSoundsPlaying();
     });
-    for (bool offTarget : {true, false}) {  // the drawing input's own feedback, then CheckWin's
+    for (bool offTarget : {true, false}) {  // off the target, then on it but too short
         SCOPED_TRACE(offTarget);
         handShownFirst = false;
         f.Stroke(-0.3f, 0.3f, offTarget ? 0.9f : 0.f);

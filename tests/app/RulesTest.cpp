@@ -28,15 +28,16 @@ TEST(StrokeJudging, VerdictTellsOffTargetFromLengthOutOfBounds) {
     struct Case {
         bool onTarget;
         float length;
-        StrokeVerdict verdict;
+        StrokeResult want;
     };
-    for (Case c : {Case{true, 1.5f, StrokeVerdict::Win}, Case{true, 3.f, StrokeVerdict::Win},
-                   Case{true, std::nextafter(1.5f, 0.f), StrokeVerdict::TooShort},
-                   Case{true, 0, StrokeVerdict::TooShort}, Case{true, std::nextafter(3.f, 4.f), StrokeVerdict::TooLong},
-                   Case{false, 2.f, StrokeVerdict::OffTarget}, Case{false, 0, StrokeVerdict::OffTarget}}) {
+    constexpr StrokeResult win{StrokeVerdict::Win, StrokeReason::None};
+    constexpr StrokeResult tooShort{StrokeVerdict::Almost, StrokeReason::TooShort};
+    constexpr StrokeResult tooLong{StrokeVerdict::Almost, StrokeReason::TooLong};
+    constexpr StrokeResult offTarget{StrokeVerdict::Refused, StrokeReason::OffTarget};
+    for (Case c : {Case{true, 1.5f, win}, Case{true, 3.f, win}, Case{true, std::nextafter(1.5f, 0.f), tooShort},
+                   Case{true, 0, tooShort}, Case{true, std::nextafter(3.f, 4.f), tooLong}, Case{false, 2.f, offTarget},
+                   Case{false, 0, offTarget}}) {
         SCOPED_TRACE(testing::Message() << c.onTarget << " " << c.length);
-        const StrokeVerdict v = StrokeJudgement::Judge(c.onTarget, c.length, 2, 3);
-        EXPECT_EQ(v, c.verdict);
-        EXPECT_EQ(StrokeJudgement::Almost(v), c.onTarget && c.verdict != StrokeVerdict::Win);
+        EXPECT_EQ(StrokeJudgement::Judge(c.onTarget, c.length, 2, 3), c.want);
     }
 }

@@ -73,7 +73,7 @@ TEST_F(LevelViews, DefaultsAndSettingsRoundTrip) {
     for (auto [length, wins] :
          {std::pair{1.5f, true}, {3.f, true}, {std::nextafter(1.5f, 0.f), false}, {std::nextafter(3.f, 4.f), false}}) {
         SCOPED_TRACE(length);
-        EXPECT_EQ(StrokeJudgement::Judge(true, length, lc->minLength, lc->maxLength) == StrokeVerdict::Win, wins);
+        EXPECT_EQ(StrokeJudgement::Judge(true, length, lc->minLength, lc->maxLength).Won(), wins);
     }
     ASSERT_TRUE(lc->hintParent);
     EXPECT_EQ(lc->hintParent->Name(), "Hint");

@@ -79,8 +79,7 @@ protected:
     }
     bool Wins(const std::vector<platform::Vec2>& stroke) {
         const float len = Length(stroke);
-        return StrokeJudgement::Judge(AllOnTarget(stroke), len, level->minLength, level->maxLength) ==
-               StrokeVerdict::Win;
+        return StrokeJudgement::Judge(AllOnTarget(stroke), len, level->minLength, level->maxLength).Won();
     }
 
     platform::HeadlessDriver driver;
