@@ -137,7 +137,8 @@ bool MoregameManager::LoadMoregame(::MoregameInfors& list, bool isFull) {
     auto& games = list.Moregames;
     games.erase(std::remove_if(games.begin(), games.end(),
                                [this](const MoregameInforRef& g) {
-                                   return MyExtension::IsAppInstalled(GetPackage(g->GameLink), &engine().log());
+                                   return MyExtension::IsAppInstalled(GetPackage(g->GameLink),
+                                                                      engine().Service<Device>(), &engine().log());
                                }),
                 games.end());
     if (!isFull) {

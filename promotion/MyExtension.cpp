@@ -5,32 +5,7 @@
 
 #include "platform/backends/unicase/UpperCase.h"
 #include "platform/core/Log.h"
-
-namespace {
-
-std::vector<std::filesystem::path> ApplicationFolders() {
-    std::vector<std::filesystem::path> out;
-    auto absolute = [](const char* v) { return v && v[0] == '/'; };
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (absolute(dataHome)) {
-        out.emplace_back(std::filesystem::path(dataHome) / "applications");
-    } else if (const char* home = std::getenv("HOME"); absolute(home)) {
-        out.emplace_back(std::filesystem::path(home) / ".local/share/applications");
-    }
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
-    size_t pos = 0;
-    while (pos <= list.size()) {
-        size_t end = list.find(':', pos);
-        if (end == std::string::npos) end = list.size();
-        std::string d = list.substr(pos, end - pos);
-        if (!d.empty() && d[0] == '/') out.emplace_back(std::filesystem::path(d) / "applications");
-        pos = end + 1;
-    }
-    return out;
-}
-
-}  // namespace
+#include "platform/services/Device.h"
 
 bool MyExtension::IsValidPackageName(const std::string& name) {
     if (name.empty() || name.size() > 255) return false;
@@ -53,23 +28,13 @@ bool MyExtension::IsValidPackageName(const std::string& name) {
     return parts >= 2;
 }
 
-std::filesystem::path MyExtension::DesktopEntryOf(const std::string& bundleID) {
-    if (!IsValidPackageName(bundleID)) return {};
-    for (const auto& dir : ApplicationFolders()) {
-        std::error_code ec;
-        const auto file = dir / (bundleID + ".desktop");
-        if (std::filesystem::is_regular_file(file, ec)) return file;
-    }
-    return {};
-}
-
-bool MyExtension::IsAppInstalled(const std::string& bundleID, platform::Log* log) {
+bool MyExtension::IsAppInstalled(const std::string& bundleID, const platform::Device& device, platform::Log* log) {
     if (log) log->Info(" ********LaunchOtherApp ");
     if (!IsValidPackageName(bundleID)) {
         if (log) log->Info("exception" + std::string("not a package name"));
         return false;
     }
-    return !DesktopEntryOf(bundleID).empty();
+    return device.IsAppInstalled(bundleID);
 }
 
 std::string MyExtension::ToUpper(const std::string& text) { return platform::UpperCaseText(text); }

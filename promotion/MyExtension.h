@@ -10,17 +10,15 @@
 #include <vector>
 
 namespace platform {
+class Device;
 class Log;
-}
+}  // namespace platform
 
 struct MyExtension {
-    // Whether a game with this package name is installed: on the desktop, whether a desktop
-    // entry "<package>.desktop" exists in the XDG applications folders ($XDG_DATA_HOME, then
-    // $XDG_DATA_DIRS, each with "/applications"). A name that is not a package name is never
-    // installed (and never becomes part of a path). Failures count as not installed.
-    static bool IsAppInstalled(const std::string& bundleID, platform::Log* log = nullptr);
-    // The desktop entry of an installed game, or an empty path.
-    static std::filesystem::path DesktopEntryOf(const std::string& bundleID);
+    // Whether a game with this package name is installed, as the device's backend finds it. A
+    // name that is not a package name is never installed (and never reaches the backend).
+    static bool IsAppInstalled(const std::string& bundleID, const platform::Device& device,
+                               platform::Log* log = nullptr);
 
     // Fisher-Yates, in place, from a generator seeded with the millisecond tick count.
     template <class T>

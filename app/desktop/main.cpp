@@ -4,19 +4,20 @@
 #include <string>
 
 #include "app/AdsSetup.h"
-#include "app/desktop/AppPaths.h"
 #include "app/Autoplayer.h"
-#include "app/desktop/CommandLine.h"
-#include "app/desktop/Desktop.h"
 #include "app/PlayerStore.h"
 #include "app/PromotionScene.h"
-#include "app/desktop/Reminders.h"
 #include "app/Scenes.h"
+#include "app/desktop/AppPaths.h"
+#include "app/desktop/CommandLine.h"
+#include "app/desktop/Desktop.h"
+#include "app/desktop/Reminders.h"
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "platform/assets/Assets.h"
 #include "platform/backends/curl/CurlWebBackend.h"
 #include "platform/backends/desktop/DesktopNotifications.h"
+#include "platform/backends/desktop/InstalledApps.h"
 #include "platform/backends/desktop/SystemOpener.h"
 #include "platform/backends/ffmpeg/FfmpegVideo.h"
 #include "platform/backends/headless/HeadlessDriver.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
                 MakeDesktopReminders(e, o, opened.folder, /*withUnits=*/!o.headless && o.script.empty()));
         // The promotion: web requests, clip playback, and the clip cache in the data folder.
         if (!e.Service<platform::WebClient>().HasBackend()) platform::UseCurlWeb(e);
+        platform::UseDesktopInstalledApps(e.Service<platform::Device>());
         e.Service<platform::Video>().SetBackend(platform::MakeFfmpegVideoBackend(e.jobs()));
         auto env = std::make_unique<PromotionEnvironment>();
         env->dataFolder = opened.folder;

@@ -30,6 +30,10 @@ std::string Printable(const std::string& s) {
 
 }  // namespace
 
+bool Device::IsAppInstalled(const std::string& package) const {
+    return installedBackend_ && installedBackend_(package);
+}
+
 bool Device::IsOpenableUrl(const std::string& url) {
     if (url.empty() || url.size() > 2048) return false;
     if (!std::all_of(url.begin(), url.end(), [](char c) { return IsUriChar(static_cast<unsigned char>(c)); }))

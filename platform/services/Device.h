@@ -23,6 +23,9 @@ public:
     bool OpenURL(const std::string& url);
     // True when `url` is an address OpenURL passes on.
     static bool IsOpenableUrl(const std::string& url);
+    // Whether the app with this package name is installed, as the backend finds it; false
+    // without a backend (a browser knows no installed apps).
+    bool IsAppInstalled(const std::string& package) const;
 
     std::string applicationIdentifier = "com.lastline.game";
     std::string productName = "Last Line";
@@ -32,11 +35,15 @@ public:
     void SetVibrateBackend(std::function<void()> backend) { vibrateBackend_ = std::move(backend); }
     // The backend returns false when the system could not open the address.
     void SetUrlBackend(std::function<bool(const std::string&)> backend) { urlBackend_ = std::move(backend); }
+    void SetInstalledAppBackend(std::function<bool(const std::string&)> backend) {
+        installedBackend_ = std::move(backend);
+    }
 
 private:
     Engine& engine_;
     std::function<void()> vibrateBackend_;
     std::function<bool(const std::string&)> urlBackend_;
+    std::function<bool(const std::string&)> installedBackend_;
 };
 
 }  // namespace platform

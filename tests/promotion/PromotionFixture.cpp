@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/backends/curl/CurlWebBackend.h"
+#include "platform/backends/desktop/InstalledApps.h"
 #include "platform/backends/ffmpeg/FfmpegVideo.h"
 #include "platform/backends/image/DownloadedImage.h"
 #include "platform/services/Device.h"
@@ -18,6 +19,7 @@ PromotionFixture::PromotionFixture() {
     setenv("XDG_DATA_HOME", (data / "apps").c_str(), 1);
     setenv("XDG_DATA_DIRS", (data / "none").c_str(), 1);
     UseCurlWeb(d.engine());
+    UseDesktopInstalledApps(d.engine().Service<Device>());
     d.engine().Service<Video>().SetBackend(MakeFfmpegVideoBackend(d.engine().jobs()));
 }
 
