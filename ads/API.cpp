@@ -698,7 +698,8 @@ void API::OnLevelStartLogEvent(const std::string& levelName) {
     if (auto* a = engine().FindService<AnalyticsService>()) a->LogEvent("level_" + levelName + "_start");
 }
 
-void API::OnLevelCompleteLogEvent(const std::string& levelName, double playDuration) {
+void API::OnLevelCompleteLogEvent(const std::string& levelName, double playDuration,
+                                  const std::optional<LevelMeasures>& measures) {
     if (auto* t = engine().FindService<AttributionTracker>()) {
         AttributionEvent ev;
         ev.type = AttributionEventType::LevelComplete;
@@ -706,8 +707,16 @@ void API::OnLevelCompleteLogEvent(const std::string& levelName, double playDurat
         ev.numbers = {{"duration", playDuration}};
         t->Send(ev);
     }
-    if (auto* a = engine().FindService<AnalyticsService>())
-        a->LogEvent("level_" + levelName + "_complete", "play_time", playDuration);
+    auto* a = engine().FindService<AnalyticsService>();
+    if (!a) return;
+    const std::string name = "level_" + levelName + "_complete";
+    if (!measures) return a->LogEvent(name, "play_time", playDuration);
+    a->LogEventWithParameters(name, {{"play_time", playDuration},
+                                     {"IsUseHint", measures->IsUseHint ? 1.0 : 0.0},
+                                     {"DrawTime", double(measures->DrawTime)},
+                                     {"DrawAfterHintTime", double(measures->DrawAfterHintTime)},
+                                     {"RefusedStrokes", double(measures->RefusedStrokes)},
+                                     {"AlmostStrokes", double(measures->AlmostStrokes)}});
 }
 
 void API::OnUseItemLog(const std::string& ItemName, const std::string& levelName) {

@@ -25,6 +25,17 @@
 #include "platform/core/Routine.h"
 #include "platform/services/AdNetworks.h"
 
+// What a win gathers about its level besides the play time: the hint, the strokes begun (all,
+// and after the hint), and the strokes refused before the winning one (of them, "almost": on
+// the target all the way, wrong only in length).
+struct LevelMeasures {
+    bool IsUseHint = false;
+    int DrawTime = 0;
+    int DrawAfterHintTime = 0;
+    int RefusedStrokes = 0;
+    int AlmostStrokes = 0;
+};
+
 class API : public platform::Component, public platform::UnityAdsListener {
 public:
     static API* Ins;
@@ -121,7 +132,10 @@ public:
     void OnAdShowLogEvent(const std::string& Location, const std::string& AdsType, const std::string& AdNetworkName);
     void OnAdClickLogEvent(const std::string& AdsType, const std::string& AdNetworkName, int numClick);
     void OnLevelStartLogEvent(const std::string& levelName);
-    void OnLevelCompleteLogEvent(const std::string& levelName, double playDuration);
+    // With `measures` the analytics event also carries them after "play_time" ("IsUseHint" as 1
+    // or 0, "DrawTime", "DrawAfterHintTime", "RefusedStrokes", "AlmostStrokes").
+    void OnLevelCompleteLogEvent(const std::string& levelName, double playDuration,
+                                 const std::optional<LevelMeasures>& measures = std::nullopt);
     void OnUseItemLog(const std::string& ItemName, const std::string& levelName);
 
     // Links -----------------------------------------------------------------------------------------

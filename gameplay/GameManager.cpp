@@ -73,6 +73,8 @@ void GameManager::CreateLevel(int level) {
     IsUseHint = false;
     drawTime = 0;
     DrawAfterHintTime = 0;
+    refusedStrokes = 0;
+    almostStrokes = 0;
     StartLevelTime = engine().time().time;
     engine().log().Info("level = " + levelName);
 
@@ -137,6 +139,8 @@ StrokeResult GameManager::JudgeStroke(const FinishedStroke& stroke) {
         PlayerController::Ins->IsWin = true;
         OnWin();
     } else {
+        refusedStrokes += 1;
+        if (result.verdict == StrokeVerdict::Almost) almostStrokes += 1;
         GiveFailureFeedback(stroke, result.verdict);
     }
     return result;
@@ -178,7 +182,13 @@ void GameManager::OnWin() {
     engine().Service<Assets>().PrefetchPrefab(LevelSequence::ResourcePath(LevelSequence::Next(curLevelNum)));
     GamePlayPanelController::Ins->OnWin();
     if (ParticleSystem* fx = WinEffect.Get()) fx->Play();
-    if (API::Ins) API::Ins->OnLevelCompleteLogEvent(std::to_string(curLevelNum), engine().time().time - StartLevelTime);
+    if (API::Ins)
+        API::Ins->OnLevelCompleteLogEvent(std::to_string(curLevelNum), engine().time().time - StartLevelTime,
+                                          LevelMeasures{.IsUseHint = IsUseHint,
+                                                        .DrawTime = drawTime,
+                                                        .DrawAfterHintTime = DrawAfterHintTime,
+                                                        .RefusedStrokes = refusedStrokes,
+                                                        .AlmostStrokes = almostStrokes});
 }
 
 void GameManager::OnHintButtonClick() {

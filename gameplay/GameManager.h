@@ -43,6 +43,8 @@ public:
     int drawTime = 0;
     bool IsUseHint = false;
     int DrawAfterHintTime = 0;
+    int refusedStrokes = 0;  // strokes of this level judged and not won
+    int almostStrokes = 0;   // of them, on the target all the way and wrong only in length
     int numLevelPlay = 0;
     int numShowRate = 0;
 

@@ -3,16 +3,31 @@
 // no failure reaches the caller.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 
 namespace platform {
 
-// The analytics service: events with no parameter or one named floating-point parameter.
+// One named floating-point parameter of an analytics event.
+struct EventParameter {
+    std::string name;
+    double value = 0;
+};
+
+// The analytics service: events with no parameter or one named floating-point parameter, and
+// events with a set of them.
 class AnalyticsService : public EngineService {
 public:
     virtual void LogEvent(const std::string& name) = 0;
     virtual void LogEvent(const std::string& name, const std::string& parameter, double value) = 0;
+    // A service that takes one parameter at most keeps the first of the set.
+    virtual void LogEventWithParameters(const std::string& name, const std::vector<EventParameter>& parameters) {
+        if (parameters.empty())
+            LogEvent(name);
+        else
+            LogEvent(name, parameters.front().name, parameters.front().value);
+    }
 };
 
 // The engine's own analytics: custom events by name.

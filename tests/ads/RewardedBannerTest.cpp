@@ -343,4 +343,12 @@ TEST_F(Reporting, EveryOperationSendsItsEventsInOrder) {
               }));
 }
 
+TEST_F(Reporting, AOneParameterServiceKeepsThePlayTimeOfACompletionWithMeasures) {
+    API* api = StartApi(BothNetworks());
+    reports.lines.clear();
+    api->OnLevelCompleteLogEvent("7", 31.5, LevelMeasures{.IsUseHint = true, .DrawTime = 3, .RefusedStrokes = 2});
+    EXPECT_EQ(reports.lines, (std::vector<std::string>{"attribution level_complete name=7 duration=31.5",
+                                                       "analytics level_7_complete play_time=31.5"}));
+}
+
 }  // namespace

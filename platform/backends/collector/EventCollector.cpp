@@ -189,6 +189,16 @@ void CollectorAnalytics::LogEvent(const std::string& name, const std::string& pa
     c_.Record("analytics", name, "{" + Quote(parameter) + ":" + Number(value) + "}");
 }
 
+void CollectorAnalytics::LogEventWithParameters(const std::string& name,
+                                                const std::vector<EventParameter>& parameters) {
+    std::string params = "{";
+    for (const EventParameter& p : parameters) {
+        if (params.size() > 1) params += ',';
+        params += Quote(p.name) + ":" + Number(p.value);
+    }
+    c_.Record("analytics", name, params + "}");
+}
+
 void CollectorEngineAnalytics::CustomEvent(const std::string& name) { c_.Record("engine", name, "{}"); }
 
 void CollectorAttribution::Send(const AttributionEvent& event) {

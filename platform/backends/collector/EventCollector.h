@@ -84,6 +84,7 @@ public:
     explicit CollectorAnalytics(EventCollector& c) : c_(c) {}
     void LogEvent(const std::string& name) override;
     void LogEvent(const std::string& name, const std::string& parameter, double value) override;
+    void LogEventWithParameters(const std::string& name, const std::vector<EventParameter>& parameters) override;
 
 private:
     EventCollector& c_;
