@@ -38,16 +38,26 @@ const std::map<std::string, Color>& BuiltInPalette() {
 }
 }  // namespace
 
-SceneLayout::SceneLayout(const json& settings, Log* log) : settings_(settings), log_(log) {}
+SceneLayout::SceneLayout(const json& settings, Log* log) : settings_(settings), log_(log) {
+    // A section of another shape is read as empty: every object keeps the scene code's values.
+    for (const char* section : {"layout", "colors"})
+        if (settings_.is_object() && settings_.contains(section) && !settings_[section].is_object() && log_)
+            log_->Error(std::string("setting '") + section + "' is not an object; using its defaults");
+}
 
 const json& SceneLayout::Entry(const std::string& path) const {
-    asked_.insert(path);
-    return Member(Member(settings_, "layout"), path.c_str());
+    static const json empty = json::object();
+    const bool first = asked_.insert(path).second;
+    const json& e = Member(Member(settings_, "layout"), path.c_str());
+    if (e.is_object()) return e;
+    if (first && log_) log_->Error("layout of " + path + " is not an object; using its defaults");
+    return empty;
 }
 
 std::vector<std::string> SceneLayout::Unused() const {
     std::vector<std::string> out;
     const json& entries = Member(settings_, "layout");
+    if (!entries.is_object()) return out;
     for (auto it = entries.begin(); it != entries.end(); ++it)
         if (!asked_.contains(it.key())) out.push_back(it.key());
     return out;

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/Files.h"
 #include "promotion/MyExtension.h"
 
 namespace fs = std::filesystem;
@@ -26,6 +27,11 @@ bool IsTemp(const fs::path& p) {
     return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// A clip or temporary file itself: links (even to a file) are neither counted nor evicted.
+bool IsClipFile(const fs::directory_entry& entry, std::error_code& ec) {
+    return entry.symlink_status(ec).type() == fs::file_type::regular;
+}
+
 }  // namespace
 
 MoregameCache::MoregameCache(fs::path dataFolder, uint64_t capBytes)
@@ -33,11 +39,13 @@ MoregameCache::MoregameCache(fs::path dataFolder, uint64_t capBytes)
 
 bool MoregameCache::Prepare(std::string* error) {
     if (folder_.empty()) return Fail(error, "no data folder");
+    std::string why;
+    if (!platform::MakePrivateFolder(folder_, &why)) return Fail(error, why);
+    // Whatever sits at a temporary name (a killed run's file, a planted link or FIFO) goes: the
+    // name is ours to write.
     std::error_code ec;
-    fs::create_directories(folder_, ec);
-    if (!fs::is_directory(folder_, ec)) return Fail(error, "cannot create " + folder_.string());
     for (const auto& entry : fs::directory_iterator(folder_, ec))
-        if (entry.is_regular_file(ec) && IsTemp(entry.path())) fs::remove(entry.path(), ec);
+        if (IsTemp(entry.path()) && !entry.is_directory(ec)) fs::remove(entry.path(), ec);
     return true;
 }
 
@@ -56,7 +64,7 @@ uint64_t MoregameCache::UsedBytes() const {
     uint64_t total = 0;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder_, ec))
-        if (entry.is_regular_file(ec)) total += entry.file_size(ec);
+        if (IsClipFile(entry, ec)) total += entry.file_size(ec);
     return total;
 }
 
@@ -86,7 +94,7 @@ bool MoregameCache::WriteTemp(const fs::path& target, std::string_view body, std
     uint64_t used = 0;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder_, ec)) {
-        if (!entry.is_regular_file(ec)) continue;
+        if (!IsClipFile(entry, ec)) continue;
         const uint64_t size = entry.file_size(ec);
         used += size;
         if (entry.path() != target && !inUse_.count(entry.path()))
@@ -100,22 +108,17 @@ bool MoregameCache::WriteTemp(const fs::path& target, std::string_view body, std
     if (used + body.size() > cap_) return Fail(error, "the cache is full");
 
     const fs::path temp = TempPath(target);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return Fail(error, "cannot write " + temp.string() + ": " + std::strerror(errno));
-    size_t done = 0;
-    while (done < body.size()) {
-        const ssize_t n = ::write(fd, body.data() + done, body.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string why = std::strerror(errno);
-            ::close(fd);
-            fs::remove(temp, ec);
-            return Fail(error, "cannot write " + temp.string() + ": " + why);
-        }
-        done += static_cast<size_t>(n);
+    std::string why;
+    platform::FileDescriptor fd = platform::OpenPrivateFile(temp, platform::PrivateOpen::Truncate, &why);
+    if (!fd) return Fail(error, "cannot write the clip: " + why);
+    if (!platform::WriteAll(fd.Get(), body)) {
+        why = std::strerror(errno);
+        fd.Close();
+        fs::remove(temp, ec);
+        return Fail(error, "cannot write " + temp.string() + ": " + why);
     }
-    const bool synced = ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !synced) {
+    const bool synced = ::fsync(fd.Get()) == 0;
+    if (!fd.Close() || !synced) {
         fs::remove(temp, ec);
         return Fail(error, "cannot flush " + temp.string());
     }

@@ -23,8 +23,8 @@ public:
     uint64_t CapBytes() const { return cap_; }
     void SetCapBytes(uint64_t cap) { cap_ = cap; }
 
-    // Creates the folder when missing and removes temporary files of killed runs. False (and
-    // the reason in `error`) when it cannot be created.
+    // Creates the folder (0700) when missing and removes temporary files of killed runs. False
+    // (and the reason in `error`) when it cannot be created or is a link or another user's.
     bool Prepare(std::string* error = nullptr);
     // The clip file of a package: <folder>/<package>Small.mp4 or Full.mp4. Nothing when the
     // package name is not a valid one (it would steer the path) or there is no folder.
@@ -32,9 +32,9 @@ public:
     // The temporary file a download of `target` is written to.
     static std::filesystem::path TempPath(const std::filesystem::path& target);
 
-    // Writes `body` to the temporary file of `target`, flushed to the disk, after making room
-    // under the cap. False with the reason in `error` (no file left) when it does not fit or
-    // cannot be written.
+    // Writes `body` to the temporary file of `target` (0600, never through a link or into a
+    // FIFO planted there), flushed to the disk, after making room under the cap. False with the reason in `error` (no
+    // file left) when it does not fit or cannot be written.
     bool WriteTemp(const std::filesystem::path& target, std::string_view body, std::string* error = nullptr);
     // Moves a checked temporary file into place and marks it used. False when the rename fails.
     bool Commit(const std::filesystem::path& target, std::string* error = nullptr);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Files.h"
 #include "platform/net/WebClient.h"
 #include "platform/services/Device.h"
 #include "promotion/Catalogue.h"
@@ -300,8 +301,8 @@ Routine MoregameManager::DownloadClip(std::string link, std::string package, boo
         engine().log().Warning("promotion: no clip file for '" + package + "': not a package name, or no cache");
         co_return;
     }
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(*path, ec)) {
+    // Only a regular file itself: a link or FIFO planted at the name is replaced by the download.
+    if (platform::IsPlainFile(*path)) {
         cache_.Use(*path);
         map.emplace(package, path->string());
         co_return;

@@ -18,13 +18,6 @@ constexpr size_t kTempRandomChars = 12;
 
 std::string Reason(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 // A name no other writer guesses: the mark and 12 characters from the kernel's random source.
 std::string RandomSuffix() {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -46,9 +39,18 @@ std::string RandomSuffix() {
     return out;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    size_t left = text.size();
+}  // namespace
+
+bool FileDescriptor::Close() {
+    if (fd_ < 0) return true;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    size_t left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, data, left);
         if (n < 0 && errno == EINTR) continue;
@@ -63,19 +65,105 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-}  // namespace
+bool IsPlainFile(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PlainOrMissing(const std::vector<std::filesystem::path>& paths, std::string* error) {
+    for (const auto& p : paths) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) {
+            if (errno == ENOENT) continue;
+            if (error) *error = Reason("cannot examine " + p.string());
+            return false;
+        }
+        if (S_ISREG(st.st_mode)) continue;
+        if (error) *error = p.string() + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is not a regular file");
+        return false;
+    }
+    return true;
+}
+
+bool MakePrivateFolder(const std::filesystem::path& folder, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (folder.empty()) return fail("no folder given");
+    // Missing parents are ours too: private like the folder itself. Parents that exist may be
+    // links (a HOME on another disk); only the last name is never followed.
+    const std::filesystem::path parent = folder.parent_path();
+    struct stat st {};
+    if (!parent.empty() && parent != folder && ::stat(parent.c_str(), &st) != 0) {
+        if (errno != ENOENT) return fail(Reason("cannot examine " + parent.string()));
+        if (!MakePrivateFolder(parent, error)) return false;
+    }
+    const bool made = ::mkdir(folder.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) return fail(Reason("cannot create folder " + folder.string()));
+    FileDescriptor d(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!d) {
+        if (errno == ELOOP || errno == ENOTDIR) {
+            if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                return fail(folder.string() + " is a symbolic link, not a folder");
+            return fail(folder.string() + " exists and is not a folder");
+        }
+        return fail(Reason("cannot open folder " + folder.string()));
+    }
+    if (::fstat(d.Get(), &st) != 0) return fail(Reason("cannot examine " + folder.string()));
+    if (st.st_uid != ::geteuid())
+        return fail(folder.string() + " belongs to user " + std::to_string(st.st_uid) + ", not to this user");
+    // A new folder is exactly 0700 whatever the umask. An old one that others may write into
+    // (made under a loose umask) becomes private; one that others may only read is left as it
+    // is, as shared folders like ~/.config/autostart are.
+    const mode_t want = made ? 0700 : (st.st_mode & 022) != 0 ? (st.st_mode & 0700) : (st.st_mode & 07777);
+    if ((st.st_mode & 07777) != want && ::fchmod(d.Get(), want) != 0)
+        return fail(Reason("cannot make " + folder.string() + " private"));
+    return true;
+}
+
+FileDescriptor OpenPrivateFile(const std::filesystem::path& path, PrivateOpen how, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return FileDescriptor();
+    };
+    int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    flags |= how == PrivateOpen::ReadWrite ? O_RDWR : O_WRONLY;
+    if (how == PrivateOpen::Append) flags |= O_APPEND;
+    // Not O_TRUNC: what is at the name is examined before anything of it is cut.
+    FileDescriptor f(::open(path.c_str(), flags, 0600));
+    if (!f) {
+        if (errno == ELOOP) return fail(path.string() + " is a symbolic link; left untouched");
+        // A FIFO without a reader answers a non-blocking open for writing with ENXIO.
+        if (errno == ENXIO || errno == EISDIR) return fail(path.string() + " is not a regular file");
+        return fail(Reason("cannot open " + path.string()));
+    }
+    struct stat st {};
+    if (::fstat(f.Get(), &st) != 0) return fail(Reason("cannot examine " + path.string()));
+    if (!S_ISREG(st.st_mode)) return fail(path.string() + " is not a regular file");
+    if (st.st_uid != ::geteuid())
+        return fail(path.string() + " belongs to user " + std::to_string(st.st_uid) + "; left untouched");
+    const int status = ::fcntl(f.Get(), F_GETFL);
+    if (status < 0 || ::fcntl(f.Get(), F_SETFL, status & ~O_NONBLOCK) != 0)
+        return fail(Reason("cannot set up " + path.string()));
+    if ((st.st_mode & 077) != 0 && ::fchmod(f.Get(), st.st_mode & 0700) != 0)
+        return fail(Reason("cannot make " + path.string() + " private"));
+    if (how == PrivateOpen::Truncate && st.st_size != 0 && ::ftruncate(f.Get(), 0) != 0)
+        return fail(Reason("cannot empty " + path.string()));
+    return f;
+}
 
 FileText ReadRegularFile(const std::filesystem::path& path, size_t maxBytes) {
     FileText out;
     // Non-blocking so that a FIFO in place of the file cannot hang the open.
-    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (f.fd < 0) {
+    FileDescriptor f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!f) {
         out.missing = errno == ENOENT;
         out.error = errno == ENOENT ? path.string() + " does not exist" : Reason("cannot open " + path.string());
         return out;
     }
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0) {
+    if (::fstat(f.Get(), &st) != 0) {
         out.error = Reason("cannot examine " + path.string());
         return out;
     }
@@ -91,7 +179,7 @@ FileText ReadRegularFile(const std::filesystem::path& path, size_t maxBytes) {
     out.text.reserve(static_cast<size_t>(st.st_size));
     char buf[16384];
     for (;;) {
-        const ssize_t n = ::read(f.fd, buf, sizeof buf);
+        const ssize_t n = ::read(f.Get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             out.error = Reason("cannot read " + path.string());
@@ -152,7 +240,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& t
     if (::rename(tmp.c_str(), path.c_str()) != 0) return discard("cannot replace " + path.string());
     // The rename itself lives in the folder; flush that too so it survives a power cut.
     const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    if (Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)}; d.fd >= 0) ::fsync(d.fd);
+    if (FileDescriptor d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); d) ::fsync(d.Get());
     return true;
 }
 

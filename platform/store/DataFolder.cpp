@@ -23,7 +23,13 @@ std::filesystem::path Candidate(const std::string& override, std::string* error)
     // Relative XDG paths are invalid by the XDG rules and are ignored.
     if (auto xdg = Env("XDG_DATA_HOME"); !xdg.empty() && std::filesystem::path(xdg).is_absolute())
         return std::filesystem::path(xdg) / "lastline";
-    if (auto home = Env("HOME"); !home.empty()) return std::filesystem::path(home) / ".local" / "share" / "lastline";
+    if (auto home = Env("HOME"); !home.empty()) {
+        // A relative HOME would put the data wherever the game happens to be started.
+        if (std::filesystem::path(home).is_absolute())
+            return std::filesystem::path(home) / ".local" / "share" / "lastline";
+        if (error) *error = "no data folder: HOME (" + home + ") is not an absolute path";
+        return {};
+    }
     if (error) *error = "no data folder: neither LASTLINE_DATA_DIR, XDG_DATA_HOME nor HOME is set";
     return {};
 }
@@ -78,12 +84,8 @@ std::filesystem::path UserDataFolder(const std::string& override, std::string* e
         if (error) *error = "data folder " + dir.string() + " exists and is not a folder";
         return {};
     }
-    // Parents get the usual permissions; only our own folder is private to the user.
-    if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
-    if (!ec) fs::create_directory(dir, ec);
-    if (!ec) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-    if (ec) {
-        if (error) *error = "cannot create data folder " + dir.string() + ": " + ec.message();
+    if (std::string why; !MakePrivateFolder(dir, &why)) {
+        if (error) *error = "cannot create data folder " + dir.string() + ": " + why;
         return {};
     }
     return dir;

@@ -7,7 +7,7 @@ namespace platform {
 
 // The folder for this user's game data, created (mode 0700) when missing. The first that is
 // set wins: `override`, env LASTLINE_DATA_DIR, $XDG_DATA_HOME/lastline (absolute paths only),
-// ~/.local/share/lastline. An existing folder must belong to this user and be writable by no
+// ~/.local/share/lastline (an absolute HOME only). An existing folder must belong to this user and be writable by no
 // one else; its regular files are made private to the user (0600) and temporary files a killed
 // write left behind are removed.
 // On failure (no candidate, cannot create, not a folder, another user's or a shared folder)

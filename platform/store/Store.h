@@ -43,6 +43,8 @@ public:
         saveProblem_ = why;
         ++saveProblemSerial_;
     }
+    // The store can be written again and holds every change of the run.
+    void ClearSaveProblem() { saveProblem_.clear(); }
 
 private:
     std::string saveProblem_;

@@ -313,3 +313,35 @@ TEST(UnitsRealManager, TimerIsLoadedAndForgotten) {
     EXPECT_NE(RunProgram({"systemctl", "--user", "is-active", "--quiet", prefix + "1.timer"}, &why), 0);
     EXPECT_FALSE(fs::exists(units.UnitFolder() / (prefix + "1.timer")));
 }
+
+TEST(NotificationUnitFolder, ConfigHomeTakesOnlyAbsolutePaths) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        fs::path expected;
+    } cases[] = {
+        {"/x/config", "/h", "/x/config"},
+        {"rel", "/h", "/h/.config"},
+        {"", "/h", "/h/.config"},
+        {"", "h", ""},
+        {"rel", "./h", ""},
+        {"", "", ""},
+    };
+    const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string xdgBefore = savedXdg ? savedXdg : "", homeBefore = savedHome ? savedHome : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg) + " / " + c.home);
+        ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
+        ::setenv("HOME", c.home, 1);
+        EXPECT_EQ(NotificationUnits::ConfigHome(), c.expected);
+    }
+    auto put = [](const char* name, const char* saved, const std::string& value) {
+        if (saved)
+            ::setenv(name, value.c_str(), 1);
+        else
+            ::unsetenv(name);
+    };
+    put("XDG_CONFIG_HOME", savedXdg, xdgBefore);
+    put("HOME", savedHome, homeBefore);
+}

@@ -53,6 +53,8 @@ TEST(UserDataFolder, PicksTheFirstSetSourceAndCreatesItPrivate) {
         {"relative XDG_DATA_HOME ignored", "", std::nullopt, "rel", "T/h", "T/h/.local/share/lastline"},
         {"HOME", "", std::nullopt, std::nullopt, "T/h", "T/h/.local/share/lastline"},
         {"nothing set", "", std::nullopt, std::nullopt, std::nullopt, ""},
+        {"relative HOME refused", "", std::nullopt, std::nullopt, "h", ""},
+        {"relative HOME after a relative XDG_DATA_HOME", "", std::nullopt, "rel", "./h", ""},
         {"parent is a file", "T/file/sub", std::nullopt, std::nullopt, std::nullopt, ""},
         {"path is a file", "T/file", std::nullopt, std::nullopt, std::nullopt, ""},
     };

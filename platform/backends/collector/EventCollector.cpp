@@ -1,9 +1,14 @@
 #include "platform/backends/collector/EventCollector.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "platform/core/DateTime.h"
+#include "platform/core/Files.h"
 #include "platform/core/Json.h"
 #include "platform/store/Store.h"
 
@@ -43,21 +48,41 @@ void CollectorSettings::Read(const std::string& jsonText, Log& log) {
         return;
     }
     const auto& j = r.value;
-    if (j.contains("collectorUrl") && j["collectorUrl"].is_string())
-        collectorUrl = j["collectorUrl"].get<std::string>();
+    auto refused = [&](const char* key, const char* want) {
+        log.Error(std::string("analytics setting '") + key + "' is not " + want + "; using its default");
+    };
+    if (j.contains("collectorUrl")) {
+        if (j["collectorUrl"].is_string())
+            collectorUrl = j["collectorUrl"].get<std::string>();
+        else
+            refused("collectorUrl", "a text");
+    }
     auto size = [&](const char* key, size_t& out, int64_t lo, int64_t hi) {
-        if (j.contains(key)) out = static_cast<size_t>(JsonInt64(j[key], lo, hi).value_or(static_cast<int64_t>(out)));
+        if (!j.contains(key)) return;
+        if (auto v = JsonInt64(j[key], lo, hi))
+            out = static_cast<size_t>(*v);
+        else
+            refused(key, "a whole number in range");
+    };
+    auto number = [&](const char* key, double& out, double lo, double hi) {
+        if (!j.contains(key)) return;
+        if (auto v = JsonNumber(j[key], lo, hi))
+            out = *v;
+        else
+            refused(key, "a number in range");
     };
     size("batchSize", batchSize, 1, 10000);
     size("maxEvents", maxEvents, 10, 10000000);
     size("maxFileBytes", maxFileBytes, 1024, int64_t(1) << 32);
-    if (j.contains("maxFiles")) maxFiles = JsonInt(j["maxFiles"], 1, 100).value_or(maxFiles);
-    if (j.contains("timeoutSeconds"))
-        timeoutSeconds = JsonNumber(j["timeoutSeconds"], 0.1, 600).value_or(timeoutSeconds);
-    if (j.contains("firstBackoffSeconds"))
-        firstBackoffSeconds = JsonNumber(j["firstBackoffSeconds"], 0, 3600).value_or(firstBackoffSeconds);
-    if (j.contains("maxBackoffSeconds"))
-        maxBackoffSeconds = JsonNumber(j["maxBackoffSeconds"], 0, 86400).value_or(maxBackoffSeconds);
+    if (j.contains("maxFiles")) {
+        if (auto v = JsonInt(j["maxFiles"], 1, 100))
+            maxFiles = *v;
+        else
+            refused("maxFiles", "a whole number in range");
+    }
+    number("timeoutSeconds", timeoutSeconds, 0.1, 600);
+    number("firstBackoffSeconds", firstBackoffSeconds, 0, 3600);
+    number("maxBackoffSeconds", maxBackoffSeconds, 0, 86400);
 }
 
 EventCollector::EventCollector(Engine& engine, const std::filesystem::path& folder, CollectorSettings settings)
@@ -71,10 +96,10 @@ EventCollector::EventCollector(Engine& engine, const std::filesystem::path& fold
     } else {
         installId_ = RandomId(random_);
     }
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::create_directories(folder_, ec);
-    if (folder_.empty() || ec) {
-        engine_.log().Error("analytics: no usable folder; events go to the log only");
+    std::string why = "no data folder";
+    if (folder_.empty() || !MakePrivateFolder(folder_, &why)) {
+        engine_.log().Error("analytics: no usable folder (" + why + "); events go to the log only");
+        folder_.clear();
         return;
     }
     if (!settings_.collectorUrl.empty()) {
@@ -90,7 +115,6 @@ EventCollector::EventCollector(Engine& engine, const std::filesystem::path& fold
 EventCollector::~EventCollector() {
     if (inFlight_)
         if (auto* web = engine_.FindService<WebClient>()) web->Cancel(inFlight_);
-    if (file_) std::fclose(file_);
 }
 
 void EventCollector::Record(const char* target, const std::string& name, const std::string& paramsJson) {
@@ -114,36 +138,44 @@ void EventCollector::Record(const char* target, const std::string& name, const s
     if (queue_) {
         if (queue_->Enqueue(line)) return;
     }
-    if (!folder_.empty()) return AppendToFile(line);
+    if (!folder_.empty() && AppendToFile(line)) return;
     engine_.log().Info("analytics " + line);
 }
 
-void EventCollector::AppendToFile(const std::string& line) {
+bool EventCollector::AppendToFile(const std::string& line) {
     if (file_ && fileBytes_ + line.size() + 1 > settings_.maxFileBytes) {
-        std::fclose(file_);
-        file_ = nullptr;
+        file_.Close();
         std::error_code ec;
         const auto name = [&](int i) {
             return folder_ / (i == 0 ? std::string("events.jsonl") : "events." + std::to_string(i) + ".jsonl");
         };
+        // Renames and removals act on the names themselves, never on what a link points to.
         std::filesystem::remove(name(settings_.maxFiles), ec);
         for (int i = settings_.maxFiles - 1; i >= 0; --i) std::filesystem::rename(name(i), name(i + 1), ec);
         if (settings_.maxFiles <= 1) std::filesystem::remove(name(1), ec);
     }
     if (!file_) {
         const auto path = folder_ / "events.jsonl";
-        file_ = std::fopen(path.c_str(), "ab");
+        std::string why;
+        file_ = OpenPrivateFile(path, PrivateOpen::Append, &why);
         if (!file_) {
-            engine_.log().Error("analytics: cannot write " + path.string());
-            return;
+            // Once per run: the same refusal for every event would drown the log.
+            if (!fileRefused_) engine_.log().Error("analytics: cannot write events: " + why);
+            fileRefused_ = true;
+            return false;
         }
-        std::error_code ec;
-        fileBytes_ = static_cast<size_t>(std::filesystem::file_size(path, ec));
+        struct stat st {};
+        fileBytes_ = ::fstat(file_.Get(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
     }
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
-    fileBytes_ += line.size() + 1;
+    const std::string text = line + '\n';
+    if (!WriteAll(file_.Get(), text)) {
+        engine_.log().Error("analytics: cannot write events to " + (folder_ / "events.jsonl").string() + ": " +
+                            std::strerror(errno));
+        file_.Close();
+        return false;
+    }
+    fileBytes_ += text.size();
+    return true;
 }
 
 void EventCollector::OnPoll() {

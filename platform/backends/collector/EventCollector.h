@@ -19,13 +19,13 @@
 // Settings (the "analytics" object of the ads settings file):
 //   {"collectorUrl": "", "batchSize": 100, "maxEvents": 100000, "timeoutSeconds": 15,
 //    "maxFileBytes": 1048576, "maxFiles": 3}
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "platform/backends/collector/EventQueue.h"
+#include "platform/core/Files.h"
 #include "platform/net/WebClient.h"
 #include "platform/services/Analytics.h"
 
@@ -46,7 +46,9 @@ struct CollectorSettings {
 
 class EventCollector : public EngineService {
 public:
-    // Keeps its queue (or its files) in `folder`; an unusable folder leaves events in the log.
+    // Keeps its queue (or its files) in `folder`, made private (0700) when missing; its files
+    // are 0600 and never a link or FIFO planted there. An unusable folder leaves events in the
+    // log.
     EventCollector(Engine& engine, const std::filesystem::path& folder, CollectorSettings settings);
     ~EventCollector() override;
 
@@ -64,13 +66,15 @@ public:
     double backoffSeconds() const { return backoff_; }
 
 private:
-    void AppendToFile(const std::string& line);
+    // False when the line could not be written (the caller logs it instead).
+    bool AppendToFile(const std::string& line);
     Engine& engine_;
     std::random_device random_;
     CollectorSettings settings_;
     std::filesystem::path folder_;
     std::unique_ptr<EventQueue> queue_;
-    std::FILE* file_ = nullptr;
+    FileDescriptor file_;
+    bool fileRefused_ = false;
     size_t fileBytes_ = 0;
     std::string installId_, sessionId_;
     WebRequestId inFlight_ = 0;

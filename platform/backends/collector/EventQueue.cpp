@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -29,7 +30,15 @@ std::unique_ptr<EventQueue> EventQueue::Open(const std::filesystem::path& file, 
                        (q->db_->db ? sqlite3_errmsg(q->db_->db) : "no database") + ")");
         return nullptr;
     };
-    if (sqlite3_open_v2(file.c_str(), &q->db_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    // Made private before SQLite sees it (SQLite gives its log files the main file's mode); a
+    // link, FIFO or foreign file at any of its names is refused rather than opened.
+    std::string why;
+    if (!OpenPrivateFile(file, PrivateOpen::ReadWrite, &why) ||
+        !PlainOrMissing({file.string() + "-wal", file.string() + "-shm", file.string() + "-journal"}, &why)) {
+        if (log) log->Error("analytics queue " + file.string() + ": " + why);
+        return nullptr;
+    }
+    if (sqlite3_open_v2(file.c_str(), &q->db_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                         nullptr) != SQLITE_OK)
         return fail("cannot open");
     sqlite3_busy_timeout(q->db_->db, 200);

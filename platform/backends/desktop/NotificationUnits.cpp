@@ -136,7 +136,9 @@ NotificationUnits::NotificationUnits(ReminderCommand command, fs::path configHom
 fs::path NotificationUnits::ConfigHome() {
     // Relative XDG paths are invalid by the XDG rules and are ignored.
     if (auto xdg = Env("XDG_CONFIG_HOME"); !xdg.empty() && fs::path(xdg).is_absolute()) return xdg;
-    if (auto home = Env("HOME"); !home.empty()) return fs::path(home) / ".config";
+    // A relative HOME is refused as well: units written there would land beside wherever the
+    // game was started.
+    if (auto home = Env("HOME"); !home.empty() && fs::path(home).is_absolute()) return fs::path(home) / ".config";
     return {};
 }
 
@@ -299,7 +301,7 @@ NotificationUnits::Result NotificationUnits::Reconcile(const std::vector<UnitRem
     Result r;
     if (configHome_.empty()) {
         r.errors.push_back(
-            "reminders: no config folder (neither XDG_CONFIG_HOME nor HOME is set); reminders are "
+            "reminders: no config folder (neither XDG_CONFIG_HOME nor an absolute HOME is set); reminders are "
             "shown only while the game runs");
         return r;
     }
@@ -330,8 +332,8 @@ NotificationUnits::Result NotificationUnits::Reconcile(const std::vector<UnitRem
         const std::string text = AutostartText();
         if (ReadOrEmpty(AutostartFile()) != text) {
             std::string error;
-            fs::create_directories(AutostartFile().parent_path(), ec);
-            if (!WriteFileAtomically(AutostartFile(), text, &error)) {
+            if (!MakePrivateFolder(AutostartFile().parent_path(), &error) ||
+                !WriteFileAtomically(AutostartFile(), text, &error)) {
                 r.errors.push_back("reminders: " + error + "; reminders are shown only while the game runs");
                 return r;
             }
@@ -372,10 +374,9 @@ NotificationUnits::Result NotificationUnits::Reconcile(const std::vector<UnitRem
     }
     for (int id : drop) RemoveUnit(id, r);
     if (!write.empty()) {
-        fs::create_directories(wants, ec);
-        if (ec) {
-            r.errors.push_back("reminders: cannot create " + wants.string() + ": " + ec.message() +
-                               "; reminders are shown only while the game runs");
+        std::string error;
+        if (!MakePrivateFolder(wants, &error)) {
+            r.errors.push_back("reminders: " + error + "; reminders are shown only while the game runs");
             if (!drop.empty()) SystemctlUser({"daemon-reload"}, r);
             return r;
         }

@@ -79,7 +79,7 @@ public:
     std::filesystem::path AutostartFile() const { return configHome_ / "autostart" / "lastline-reminders.desktop"; }
     std::string UnitName(int id, const char* kind) const;  // "lastline-reminder-3.timer"
 
-    // $XDG_CONFIG_HOME when absolute, else ~/.config; empty when neither can be had.
+    // $XDG_CONFIG_HOME when absolute, else ~/.config when HOME is absolute; empty otherwise.
     static std::filesystem::path ConfigHome();
     // The OnCalendar= value: the local wall-clock time, rounded up to the second, with the
     // zone's name when TZ names one.

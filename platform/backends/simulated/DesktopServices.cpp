@@ -43,16 +43,36 @@ void InstallSimulatedServices(Engine& engine, const std::string& settingsJson) {
     JsonResult r = ParseJson(settingsJson, {.maxBytes = 256 * 1024, .maxDepth = 16});
     nlohmann::json j = r && r.value.is_object() ? r.value : nlohmann::json::object();
     if (!r || !r.value.is_object()) engine.log().Error("ads settings are not a JSON object; the defaults serve");
+    auto refused = [&](const std::string& key, const char* want) {
+        engine.log().Error("ads setting '" + key + "' is not " + want + "; using its default");
+    };
     auto section = [&](const char* key) { return j.contains(key) ? j[key].dump() : std::string("{}"); };
     auto source = [&](const char* key) {
         RemoteDocumentSource s;
-        if (j.contains(key) && j[key].is_object()) {
-            const auto& o = j[key];
-            if (o.contains("url") && o["url"].is_string()) s.url = o["url"].get<std::string>();
-            if (o.contains("timeoutSeconds"))
-                s.timeoutSeconds = JsonNumber(o["timeoutSeconds"], 0.1, 300).value_or(s.timeoutSeconds);
-            if (o.contains("maxBytes"))
-                s.maxBytes = static_cast<size_t>(JsonInt64(o["maxBytes"], 16, 16 << 20).value_or(int64_t(s.maxBytes)));
+        if (!j.contains(key)) return s;
+        if (!j[key].is_object()) {
+            refused(key, "an object");
+            return s;
+        }
+        const auto& o = j[key];
+        const std::string where = std::string(key) + ".";
+        if (o.contains("url")) {
+            if (o["url"].is_string())
+                s.url = o["url"].get<std::string>();
+            else
+                refused(where + "url", "a text");
+        }
+        if (o.contains("timeoutSeconds")) {
+            if (auto v = JsonNumber(o["timeoutSeconds"], 0.1, 300))
+                s.timeoutSeconds = *v;
+            else
+                refused(where + "timeoutSeconds", "a number from 0.1 to 300");
+        }
+        if (o.contains("maxBytes")) {
+            if (auto v = JsonInt64(o["maxBytes"], 16, 16 << 20))
+                s.maxBytes = static_cast<size_t>(*v);
+            else
+                refused(where + "maxBytes", "a whole number from 16 to 16777216");
         }
         return s;
     };
@@ -65,9 +85,13 @@ void InstallSimulatedServices(Engine& engine, const std::string& settingsJson) {
     engine.SetService<UnityAds>(std::make_unique<SimulatedUnityAds>(engine, unity));
     engine.SetService<RemoteConfig>(std::make_unique<HttpRemoteConfig>(engine, source("remoteConfig")));
     engine.SetService<RemoteSettings>(std::make_unique<HttpRemoteSettings>(engine, source("remoteSettings")));
-    const std::string forced = j.contains("reachability") && j["reachability"].is_string()
-                                   ? j["reachability"].get<std::string>()
-                                   : std::string();
+    std::string forced;
+    if (j.contains("reachability")) {
+        if (j["reachability"].is_string())
+            forced = j["reachability"].get<std::string>();
+        else
+            refused("reachability", "a text");
+    }
     engine.SetService<Reachability>(std::make_unique<DesktopReachability>(engine, forced));
     engine.SetService<SocialSdk>(std::make_unique<SimulatedSocialSdk>(engine));
 }

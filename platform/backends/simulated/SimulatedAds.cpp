@@ -31,7 +31,11 @@ void SimulatedAdSettings::Read(const std::string& jsonText, Log& log) {
             log.Warning(std::string("simulated ad setting ") + key + " out of range; kept");
     };
     auto flag = [&](const char* key, bool& out) {
-        if (j.contains(key) && j[key].is_boolean()) out = j[key].get<bool>();
+        if (!j.contains(key)) return;
+        if (j[key].is_boolean())
+            out = j[key].get<bool>();
+        else
+            log.Warning(std::string("simulated ad setting ") + key + " is not true or false; kept");
     };
     num("initSeconds", initSeconds, 0, 3600);
     num("loadSeconds", loadSeconds, 0, 3600);
@@ -42,7 +46,12 @@ void SimulatedAdSettings::Read(const std::string& jsonText, Log& log) {
     bannerHeight = static_cast<float>(h);
     flag("failShow", failShow);
     flag("supported", supported);
-    if (auto s = JsonInt64(j.value("seed", nlohmann::json()), 0, 0xffffffffLL)) seed = static_cast<unsigned>(*s);
+    if (j.contains("seed")) {
+        if (auto s = JsonInt64(j["seed"], 0, 0xffffffffLL))
+            seed = static_cast<unsigned>(*s);
+        else
+            log.Warning("simulated ad setting seed is not a whole number from 0 to 4294967295; kept");
+    }
 }
 
 void SimulatedTimers::After(Engine& e, double seconds, std::function<void()> fn) {

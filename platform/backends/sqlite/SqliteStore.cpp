@@ -11,10 +11,12 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/backends/sqlite/WalCheck.h"
+#include "platform/core/Files.h"
 
 namespace platform {
 namespace {
@@ -37,6 +39,8 @@ constexpr const char* kDelAll = "DELETE FROM kv";
 constexpr int kBusyTimeoutMs = 200;
 // The integrity check reports at most this many problems; enough to tell index from table.
 constexpr int kMaxCheckLines = 100;
+// A damaged log bigger than this is not copied aside (the store's own log stays far smaller).
+constexpr size_t kMaxDamagedLogCopyBytes = 64u << 20;
 
 void Error(Log* log, const std::string& text) {
     if (log) log->Error(text);
@@ -81,6 +85,12 @@ bool LooksLikeDatabase(const std::filesystem::path& file) {
     in.read(header, sizeof header);
     if (in.gcount() == 0) return true;  // empty: SQLite treats it as a new database
     return in.gcount() == sizeof header && std::memcmp(header, "SQLite format 3", sizeof header) == 0;
+}
+
+// The log, shared-memory and journal files SQLite opens beside the store: a link or FIFO at any
+// of those names would be followed or block, so such a store is not opened at all.
+std::vector<std::filesystem::path> Companions(const std::filesystem::path& file) {
+    return {file.string() + "-wal", file.string() + "-shm", file.string() + "-journal"};
 }
 
 bool Exists(const std::filesystem::path& p) {
@@ -186,6 +196,11 @@ Opened TryOpenWritable(const std::filesystem::path& file, Log* log) {
         out.message = why + (Exists(file) ? "; left untouched" : "");
         return out;
     }
+    if (std::string why; !PlainOrMissing(Companions(file), &why)) {
+        out.result = OpenResult::Failed;
+        out.message = why + "; left untouched";
+        return out;
+    }
     int rc = sqlite3_open_v2(file.c_str(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     auto fail = [&](int code, const std::string& what) {
         const std::string msg = what + ": " + (out.db ? sqlite3_errmsg(out.db) : sqlite3_errstr(code));
@@ -241,6 +256,10 @@ std::string FileUri(const std::filesystem::path& file) {
 Opened TryOpenReadOnly(const std::filesystem::path& file, Log* log) {
     Opened out;
     std::string why;
+    if (!PlainOrMissing(Companions(file), &why)) {
+        out.message = why;
+        return out;
+    }
     for (bool immutable : {false, true}) {
         const std::string name = immutable ? FileUri(file) + "?immutable=1" : file.string();
         const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | (immutable ? SQLITE_OPEN_URI : 0);
@@ -371,12 +390,24 @@ void KeepDamagedLog(const std::filesystem::path& file, const WalReport& wal, Log
     gmtime_r(&now, &tm);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     const std::filesystem::path copy = file.string() + "-wal.damaged-" + stamp;
-    std::error_code ec;
-    std::filesystem::copy_file(file.string() + "-wal", copy, std::filesystem::copy_options::skip_existing, ec);
+    // Read and written through the safe file layer: a copy never lands through a planted link.
+    const FileText text = ReadRegularFile(file.string() + "-wal", kMaxDamagedLogCopyBytes);
+    const bool kept = text && !Exists(copy) && WriteFileAtomically(copy, text.text);
     Error(log, "Store: the log of " + file.string() + " is damaged after " + std::to_string(wal.validCommits) +
                    " good changes; " + std::to_string(wal.discardedCommits) + " later changes in it are discarded" +
-                   (ec ? "" : "; a copy is kept as " + copy.string()));
+                   (kept ? "; a copy is kept as " + copy.string() : ""));
 }
+
+// True when writing may work a moment later: the file (or, when missing, its folder) is one
+// this process may write to, so the failure came from the disk (full, an I/O error) rather
+// than from access rights or a read-only mount, which do not pass by themselves.
+bool MayHeal(const std::filesystem::path& file) {
+    const std::filesystem::path where = Exists(file) ? file : file.parent_path().empty() ? "." : file.parent_path();
+    return ::access(where.c_str(), W_OK) == 0;
+}
+
+// The moment between a failed open for writing and the one more try.
+constexpr auto kOpenRetryDelay = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -384,6 +415,13 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
     if (const WalReport wal = CheckWal(file.string() + "-wal"); wal.LosesChanges()) KeepDamagedLog(file, wal, log);
 
     Opened opened = TryOpenWritable(file, log);
+    if (opened.result == OpenResult::CannotWrite && MayHeal(file)) {
+        // One failed write (a disk that was full for a moment, a passing I/O error) must not
+        // cost the whole run its saves.
+        Error(log, "Store: cannot open " + file.string() + " for writing (" + opened.message + "); trying once more");
+        std::this_thread::sleep_for(kOpenRetryDelay);
+        opened = TryOpenWritable(file, log);
+    }
     std::filesystem::path aside;
     std::string carriedNote;
     if (opened.result == OpenResult::Damaged) {
@@ -439,7 +477,11 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
     }
     std::unique_ptr<SqliteStore> store(new SqliteStore(opened.db, log, file, readOnly));
     store->movedAside_ = aside;
-    if (readOnly) store->ReportSaveProblem("the progress file cannot be written (" + problem + ")");
+    if (readOnly) {
+        store->ReportSaveProblem("the progress file cannot be written (" + problem + ")");
+        store->canHeal_ = MayHeal(file);
+        store->lastHeal_ = std::chrono::steady_clock::now();
+    }
     if (!store->Prepare()) return nullptr;
     // Start each run on an empty log: frames a killed run left past the end of what it
     // committed would otherwise stay in the file with the same salts, and the next kill would
@@ -556,31 +598,40 @@ void SqliteStore::WriteFailed(const char* what, const std::string& key, int rc) 
                           : std::string("the progress file cannot be written (") + sqlite3_errstr(rc) + ")");
 }
 
+int SqliteStore::Put(const std::string& key, const Value& value) {
+    sqlite3_stmt* st = std::holds_alternative<std::monostate>(value) ? del_ : set_;
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (const int* i = std::get_if<int>(&value)) {
+        sqlite3_bind_int(st, 2, static_cast<int>(ValueType::Int));
+        sqlite3_bind_int(st, 3, *i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+        sqlite3_bind_int(st, 2, static_cast<int>(ValueType::Float));
+        sqlite3_bind_double(st, 3, *f);
+    } else if (const std::string* s = std::get_if<std::string>(&value)) {
+        sqlite3_bind_int(st, 2, static_cast<int>(ValueType::String));
+        sqlite3_bind_text(st, 3, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+    }
+    const int rc = StepWithRetry(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc;
+}
+
 void SqliteStore::Write(const std::string& key, Value value) {
+    TryHeal();
     if (readOnly_) {
         unsaved_[key] = std::move(value);
         return;
     }
-    sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (const int* i = std::get_if<int>(&value)) {
-        sqlite3_bind_int(set_, 2, static_cast<int>(ValueType::Int));
-        sqlite3_bind_int(set_, 3, *i);
-    } else if (const float* f = std::get_if<float>(&value)) {
-        sqlite3_bind_int(set_, 2, static_cast<int>(ValueType::Float));
-        sqlite3_bind_double(set_, 3, *f);
-    } else if (const std::string* s = std::get_if<std::string>(&value)) {
-        sqlite3_bind_int(set_, 2, static_cast<int>(ValueType::String));
-        sqlite3_bind_text(set_, 3, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
-    }
-    const int rc = StepWithRetry(set_);
-    sqlite3_reset(set_);
-    sqlite3_clear_bindings(set_);
-    if (rc == SQLITE_DONE) {
+    const int rc = Put(key, value);
+    if (rc != SQLITE_DONE) WriteFailed(std::holds_alternative<std::monostate>(value) ? "delete" : "write", key, rc);
+    // While an earlier deletion of everything is still owed to the disk, this value stays in
+    // memory too: the deletion, written later, must not take it.
+    if (rc == SQLITE_DONE && !unsavedDeleteAll_)
         unsaved_.erase(key);
-        return;
-    }
-    WriteFailed("write", key, rc);
-    unsaved_[key] = std::move(value);
+    else
+        unsaved_[key] = std::move(value);
+    if (rc == SQLITE_DONE && PendingChanges() > 0) FlushUnsaved();
 }
 
 void SqliteStore::SetInt(const std::string& key, int value) { Write(key, value); }
@@ -597,38 +648,74 @@ bool SqliteStore::HasKey(const std::string& key) {
     return rc == SQLITE_ROW;
 }
 
-void SqliteStore::DeleteKey(const std::string& key) {
-    if (!readOnly_) {
-        sqlite3_bind_text(del_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        const int rc = StepWithRetry(del_);
-        sqlite3_reset(del_);
-        sqlite3_clear_bindings(del_);
-        if (rc == SQLITE_DONE) {
-            unsaved_.erase(key);
-            if (!unsavedDeleteAll_) return;
-        } else {
-            WriteFailed("delete", key, rc);
-        }
-    }
-    unsaved_[key] = std::monostate{};
-}
+void SqliteStore::DeleteKey(const std::string& key) { Write(key, std::monostate{}); }
 
 void SqliteStore::DeleteAll() {
+    TryHeal();
     unsaved_.clear();
-    if (!readOnly_) {
-        const int rc = StepWithRetry(delAll_);
-        sqlite3_reset(delAll_);
-        if (rc == SQLITE_DONE) {
-            unsavedDeleteAll_ = false;
-            return;
-        }
-        WriteFailed("delete all keys", "*", rc);
-    }
     unsavedDeleteAll_ = true;
+    if (readOnly_) return;
+    const int rc = StepWithRetry(delAll_);
+    sqlite3_reset(delAll_);
+    if (rc != SQLITE_DONE) {
+        WriteFailed("delete all keys", "*", rc);
+        return;
+    }
+    unsavedDeleteAll_ = false;
+}
+
+bool SqliteStore::FlushUnsaved() {
+    if (readOnly_ || batchDepth_ > 0 || PendingChanges() == 0) return PendingChanges() == 0;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    int rc = SQLITE_DONE;
+    if (unsavedDeleteAll_) {
+        rc = StepWithRetry(delAll_);
+        sqlite3_reset(delAll_);
+    }
+    for (auto it = unsaved_.begin(); rc == SQLITE_DONE && it != unsaved_.end(); ++it) rc = Put(it->first, it->second);
+    if (rc == SQLITE_DONE && StepCommit() == SQLITE_OK) {
+        unsaved_.clear();
+        unsavedDeleteAll_ = false;
+        ClearSaveProblem();
+        if (log_) log_->Info("Store: " + file_.string() + " can be written again; the run's changes are saved");
+        return true;
+    }
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+void SqliteStore::TryHeal() {
+    if (!readOnly_ || !canHeal_ || batchDepth_ > 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < lastHeal_ + retryInterval_) return;
+    lastHeal_ = now;
+    Opened opened = TryOpenWritable(file_, nullptr);
+    if (opened.result != OpenResult::Ok) {
+        sqlite3_close_v2(opened.db);
+        return;
+    }
+    for (sqlite3_stmt** st : {&get_, &set_, &has_, &del_, &delAll_}) {
+        sqlite3_finalize(*st);
+        *st = nullptr;
+    }
+    sqlite3_close_v2(db_);
+    db_ = opened.db;
+    readOnly_ = false;
+    canHeal_ = false;
+    if (!Prepare()) {
+        // Not expected on a file that just opened for writing; a later write reports it.
+        readOnly_ = true;
+        return;
+    }
+    if (!FlushUnsaved() && PendingChanges() > 0)
+        Error(log_,
+              "Store: " + file_.string() + " opened for writing again, but the run's changes still cannot be written");
 }
 
 void SqliteStore::Save() {
+    TryHeal();
     if (readOnly_) return;
+    FlushUnsaved();
     if (batchDepth_ > 0) {
         saveAsked_ = true;
         return;
@@ -663,6 +750,7 @@ void SqliteStore::EndBatch() {
         }
     }
     inTransaction_ = false;
+    if (PendingChanges() > 0) FlushUnsaved();
     if (std::exchange(saveAsked_, false)) Save();
 }
 

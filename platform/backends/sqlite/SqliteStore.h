@@ -10,6 +10,13 @@
 // the game plays on the stored values, changes live for the run only, and SaveProblem() says
 // why. A write that fails for a full disk checkpoints (which empties the log) and is tried once
 // more; one that still fails is kept for the run and reported through SaveProblem().
+//
+// A failure that may pass (a full disk, an I/O error, not a file or folder without write
+// access) heals: opening tries once more after a moment before it settles for read-only; a
+// read-only session tries to open the file for writing again at most every RetryInterval();
+// and the changes kept in memory are written as soon as a write succeeds again, after which
+// SaveProblem() is empty.
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -59,6 +66,11 @@ public:
     // The file a rejected or damaged store was moved to by Open, or empty.
     const std::filesystem::path& MovedAside() const { return movedAside_; }
     bool IsReadOnly() const { return readOnly_; }
+    // How long a read-only session waits between attempts to write the file again.
+    std::chrono::milliseconds RetryInterval() const { return retryInterval_; }
+    void SetRetryInterval(std::chrono::milliseconds interval) { retryInterval_ = interval; }
+    // Changes of the run not yet on the disk (keys; a deletion of everything counts as one).
+    size_t PendingChanges() const { return unsaved_.size() + (unsavedDeleteAll_ ? 1 : 0); }
 
     // Limits of the write-ahead log: it is moved into the main file every kWalCheckpointPages
     // pages and cut back to kWalSizeLimitBytes afterwards. The store is a few kilobytes; a
@@ -83,6 +95,12 @@ private:
     int StepWithRetry(sqlite3_stmt* st);
     void WriteFailed(const char* what, const std::string& key, int rc);
     int StepCommit();
+    // Opens the file for writing again when the read-only session may heal and it is time.
+    void TryHeal();
+    // Writes the changes kept in memory in one transaction; false (kept) when that fails.
+    bool FlushUnsaved();
+    // Binds and steps the write or deletion of one value; the SQLite result.
+    int Put(const std::string& key, const Value& value);
     void Fail(const char* what, const std::string& key);
     bool Prepare();
 
@@ -91,6 +109,9 @@ private:
     std::filesystem::path file_;
     std::filesystem::path movedAside_;
     bool readOnly_ = false;
+    bool canHeal_ = false;  // read-only for a reason that may pass
+    std::chrono::milliseconds retryInterval_{2000};
+    std::chrono::steady_clock::time_point lastHeal_{};  // the last attempt to write again
     std::map<std::string, Value> unsaved_;
     bool unsavedDeleteAll_ = false;  // the run deleted everything but the disk still has it
     sqlite3_stmt* get_ = nullptr;
