@@ -107,9 +107,12 @@ bool MoregameCache::WriteTemp(const fs::path& target, std::string_view body, std
     }
     if (used + body.size() > cap_) return Fail(error, "the cache is full");
 
+    // The temporary name is this cache's alone: whatever is there (a killed write, a planted
+    // link or FIFO) goes, and the file is made new.
     const fs::path temp = TempPath(target);
+    fs::remove(temp, ec);
     std::string why;
-    platform::FileDescriptor fd = platform::OpenPrivateFile(temp, platform::PrivateOpen::Truncate, &why);
+    platform::FileDescriptor fd = platform::OpenPrivateFile(temp, platform::PrivateOpen::Fresh, &why);
     if (!fd) return Fail(error, "cannot write the clip: " + why);
     if (!platform::WriteAll(fd.Get(), body)) {
         why = std::strerror(errno);

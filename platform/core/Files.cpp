@@ -130,10 +130,12 @@ FileDescriptor OpenPrivateFile(const std::filesystem::path& path, PrivateOpen ho
     int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     flags |= how == PrivateOpen::ReadWrite ? O_RDWR : O_WRONLY;
     if (how == PrivateOpen::Append) flags |= O_APPEND;
+    if (how == PrivateOpen::Fresh) flags |= O_EXCL;
     // Not O_TRUNC: what is at the name is examined before anything of it is cut.
     FileDescriptor f(::open(path.c_str(), flags, 0600));
     if (!f) {
         if (errno == ELOOP) return fail(path.string() + " is a symbolic link; left untouched");
+        if (errno == EEXIST) return fail(path.string() + " already exists");
         // A FIFO without a reader answers a non-blocking open for writing with ENXIO.
         if (errno == ENXIO || errno == EISDIR) return fail(path.string() + " is not a regular file");
         return fail(Reason("cannot open " + path.string()));

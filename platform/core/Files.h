@@ -73,9 +73,10 @@ bool MakePrivateFolder(const std::filesystem::path& folder, std::string* error =
 
 // How OpenPrivateFile opens.
 enum class PrivateOpen {
-    Append,    // write at the end
-    Truncate,  // write from an empty file
-    ReadWrite  // read and write in place
+    Append,     // write at the end
+    Truncate,   // write from an empty file
+    ReadWrite,  // read and write in place
+    Fresh       // write a file that does not exist yet (fails when anything is at the name)
 };
 
 // Opens `path` (created 0600 when missing) as `how` says. Refuses a link at that name, a FIFO,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -282,6 +283,98 @@ TEST(EventCollector, WithoutACollectorEventsGoToRotatingFiles) {
     while (std::getline(in, line)) last = line;
     EXPECT_EQ(nlohmann::json::parse(last)["name"], "event_number_99");
     EXPECT_TRUE(IsEventId(nlohmann::json::parse(last)["id"].get<std::string>()));
+}
+
+TEST(EventCollector, LinksAndFifosAtItsNamesAreNeitherFollowedNorOpened) {
+    struct Case {
+        const char* name;
+        const char* planted;  // relative to the analytics folder ("" = the folder itself)
+        bool fifo;
+        bool queue;  // with a collector address, so the queue file is used
+    } cases[] = {
+        {"link at events.jsonl", "events.jsonl", false, false},
+        {"FIFO at events.jsonl", "events.jsonl", true, false},
+        {"link in place of the folder", "", false, false},
+        {"link at the queue", "events.db", false, true},
+        {"FIFO at the queue", "events.db", true, true},
+        {"FIFO at the queue's log", "events.db-wal", true, true},
+        {"link at the queue's shared memory", "events.db-shm", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("planted");
+        const fs::path folder = dir.path / "analytics";
+        const fs::path victim = dir.path / "victim";
+        std::ofstream(victim) << "kept";
+        if (*c.planted) fs::create_directory(folder);
+        const fs::path at = *c.planted ? folder / c.planted : folder;
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0);
+        else
+            fs::create_symlink(*c.planted ? victim : dir.path, at);
+        CollectorSettings s;
+        if (c.queue) s.collectorUrl = "http://127.0.0.1:9/ingest";
+        Engine1 g(folder, s);  // a blocking open of a FIFO would hang here
+        g.e.log().SetCapture(true);
+        g.e.Service<AnalyticsService>().LogEvent("level_1_start");
+        EXPECT_EQ(g.c->queue(), nullptr);
+        std::ifstream in(victim);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "kept");
+        if (c.fifo) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(at.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        } else {
+            EXPECT_TRUE(fs::is_symlink(at));
+        }
+        // The event is not lost from sight: it reaches a file of its own or the log.
+        bool kept = false;
+        for (const auto& line : g.e.log().Texts()) kept = kept || line.find("level_1_start") != std::string::npos;
+        std::error_code ec;
+        if (!kept && !fs::is_symlink(folder) && fs::is_regular_file(fs::symlink_status(folder / "events.jsonl", ec))) {
+            std::ifstream events(folder / "events.jsonl");
+            std::string line;
+            std::getline(events, line);
+            kept = line.find("level_1_start") != std::string::npos;
+        }
+        EXPECT_TRUE(kept);
+    }
+}
+
+TEST(EventCollector, ItsFolderAndFilesArePrivateUnderAnyUmask) {
+    for (mode_t mask : {0000, 0022, 0077}) {
+        SCOPED_TRACE(mask);
+        TempDir dir("umask");
+        const fs::path folder = dir.path / "analytics";
+        const mode_t before = ::umask(mask);
+        {
+            Engine1 g(folder, {});
+            g.e.Service<AnalyticsService>().LogEvent("level_1_start");
+            CollectorSettings withQueue;
+            withQueue.collectorUrl = "http://127.0.0.1:9/ingest";
+            Engine1 q(folder, withQueue);
+            q.e.Service<AnalyticsService>().LogEvent("level_1_start");
+            EXPECT_NE(q.c->queue(), nullptr);
+        }
+        ::umask(before);
+        for (const fs::path& p : {folder, folder / "events.jsonl", folder / "events.db"}) {
+            SCOPED_TRACE(p.string());
+            struct stat st {};
+            ASSERT_EQ(::stat(p.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, p == folder ? 0700u : 0600u);
+        }
+    }
+    // A folder an earlier version left open to everyone is made private.
+    TempDir dir("loose");
+    const fs::path folder = dir.path / "analytics";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0777);
+    { Engine1 g(folder, {}); }
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 }  // namespace

@@ -309,3 +309,35 @@ TEST(FaultPlantedFiles, ALinkInPlaceOfTheStoreAndAFifoInPlaceOfTheScheduleAreRef
                            std::string::npos;
     EXPECT_TRUE(said);
 }
+
+TEST(FaultPlantedFiles, ALinkOrFifoBesideTheStoreKeepsItClosedAndThePlayerToldWhy) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        for (bool fifo : {false, true}) {
+            SCOPED_TRACE(std::string(suffix) + (fifo ? " FIFO" : " link"));
+            TempDir tmp;
+            const fs::path data = tmp / "data";
+            PrepareData(data, 50);
+            const fs::path victim = tmp / "victim";
+            WriteFile(victim, "kept");
+            const fs::path at = data / ("store.db" + std::string(suffix));
+            fs::remove(at);
+            if (fifo)
+                ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+            else
+                fs::create_symlink(victim, at);
+            Log log;
+            log.SetEcho(false);
+            log.SetCapture(true);
+            GameFixture f(OpenLikeTheGame(data, log));
+            ASSERT_TRUE(f.Start());  // a blocking open of the FIFO would hang here
+            EXPECT_NE(f.engine().Service<Store>().SaveProblem(), "");
+            EXPECT_EQ(ReadFile(victim), "kept");
+            bool said = false;
+            for (const auto& line : log.Texts()) said = said || line.find(at.string()) != std::string::npos;
+            EXPECT_TRUE(said);
+            // The stored progress itself is untouched for the run that can open it again.
+            fs::remove(at);
+            EXPECT_EQ(StoredLevel(data / "store.db"), 50);
+        }
+    }
+}

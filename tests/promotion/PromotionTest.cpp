@@ -3,6 +3,7 @@
 // full-screen entry point, taps, and the media cache with its failures.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -434,6 +435,46 @@ TEST_F(Promotion, AKilledDownloadLeavesNoClip) {
     MoregameCache next(data.Path());
     ASSERT_TRUE(next.Prepare());
     EXPECT_FALSE(std::filesystem::exists(MoregameCache::TempPath(clip)));
+}
+
+TEST_F(Promotion, LinksAndFifosAtTheClipNamesAreNeitherFollowedNorOpened) {
+    namespace fs = std::filesystem;
+    // A loose umask, under which the folder used to be open to everyone.
+    const mode_t umaskBefore = ::umask(0);
+    const fs::path victim = data / "victim";
+    std::ofstream(victim) << "the player's own file";
+    const auto folder = data / "MoreGameImageSG";
+    Build(1);
+    ::umask(umaskBefore);
+    manager->sheetHost = Url("");
+    const auto clipFile = data / "clip.mp4";
+    ASSERT_TRUE(media_fixtures::WriteClip(clipFile, 32, 32, 10, 8));
+    const std::string clip = media_fixtures::ReadFile(clipFile);
+    Serve("/v/good.mp4", clip);
+    manager->maxClipBytes = 2048 + clip.size();
+    ServeSheet({Row("a", "com.t.a", 5, 5, Url("/v/good.mp4"), Url("/v/good.mp4")),
+                Row("b", "com.t.b", 5, 5, Url("/v/good.mp4"), Url("/v/good.mp4"))});
+    // Planted after the cache tidied its folder, at the temporary and the final names.
+    fs::create_symlink(victim, folder / "com.t.aSmall.mp4.part");
+    ASSERT_EQ(::mkfifo((folder / "com.t.aFull.mp4.part").c_str(), 0666), 0);
+    fs::create_symlink(victim, folder / "com.t.bSmall.mp4");
+    ASSERT_EQ(::mkfifo((folder / "com.t.bFull.mp4").c_str(), 0666), 0);
+    Start();  // a blocking open of a FIFO would hang here
+    ASSERT_TRUE(Until([&] { return Hits("/v/good.mp4") == 4 && manager->RequestsInFlight() == 0; }));
+    ASSERT_TRUE(
+        Until([&] { return manager->MoregameVideoLoaded.size() + manager->FullMoregameVideoLoaded.size() == 4; }));
+
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (const char* name : {"com.t.aSmall.mp4", "com.t.aFull.mp4", "com.t.bSmall.mp4", "com.t.bFull.mp4"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(::lstat((folder / name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(media_fixtures::ReadFile(folder / name), clip);
+    }
+    EXPECT_EQ(media_fixtures::ReadFile(victim), "the player's own file");
 }
 
 }  // namespace
