@@ -164,7 +164,8 @@ void API::InitFirebase() {
     Log("StarInitFirebase");
     auto* rc = engine().FindService<RemoteConfig>();
     if (!rc) {
-        engine().log().Error("API: no remote-configuration service; adverts stay off");
+        // A headless run or an edition without adverts: a normal start, not a fault.
+        engine().log().Info("API: no remote-configuration service; adverts stay off");
         return;
     }
     rc->CheckDependencies(Guarded(this, [this](bool available) {

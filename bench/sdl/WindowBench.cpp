@@ -39,9 +39,13 @@
 #include "platform/store/Store.h"
 #include "promotion/MoregameFull.h"
 #include "promotion/MoregameManager.h"
-#if __has_include("platform/backends/ffmpeg/FfmpegVideo.h")
+// The same source builds against older revisions (no job interface, no video module).
+#if __has_include("platform/backends/ffmpeg/FfmpegVideo.h") && !__has_include("platform/core/Jobs.h")
 #include "platform/backends/ffmpeg/FfmpegVideo.h"
 #define WINDOW_BENCH_VIDEO() platform::MakeFfmpegVideoBackend()
+#elif __has_include("platform/backends/ffmpeg/FfmpegVideo.h")
+#include "platform/backends/ffmpeg/FfmpegVideo.h"
+#define WINDOW_BENCH_VIDEO() platform::MakeFfmpegVideoBackend(e.jobs())
 #else
 #include "platform/video/VideoModule.h"
 #define WINDOW_BENCH_VIDEO() platform::MakeVideoBackend(e.log())

@@ -675,3 +675,21 @@ TEST(StrokeJudging, FailureFeedbackComesHandThenVibrationThenSound) {
         f.d.StepSeconds(0.5);  // let the failure sound end
     }
 }
+
+TEST(HeadlessRun, WithoutAdvertServicesTheAdsManagerSaysSoAtInfoLevel) {
+    GameFixture g;
+    g.engine().log().SetCapture(true);
+    ASSERT_TRUE(g.d.LoadScene("Loading"));  // the ads manager comes with the loading scene
+    ASSERT_TRUE(g.d.StepUntil([] { return GameManager::Ins && GameManager::Ins->curLevel; }, 60 * 30));
+    int said = 0;
+    for (const LogLine& l : g.engine().log().Captured()) {
+        if (l.text.rfind("API", 0) == 0) {
+            EXPECT_NE(l.level, LogLevel::Error) << l.text;
+        }
+        if (l.text == "API: no remote-configuration service; adverts stay off") {
+            EXPECT_EQ(l.level, LogLevel::Info);
+            ++said;
+        }
+    }
+    EXPECT_EQ(said, 1);
+}
