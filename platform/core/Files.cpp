@@ -24,7 +24,14 @@ std::string RandomSuffix() {
     unsigned char bytes[kTempRandomChars] = {};
     size_t got = 0;
     while (got < sizeof bytes) {
+#if defined(__GLIBC__)
         const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+#else
+        // Other C libraries (the browser build's) may declare getrandom without defining it;
+        // getentropy fills up to 256 bytes at once.
+        const ssize_t n =
+            ::getentropy(bytes + got, sizeof bytes - got) == 0 ? static_cast<ssize_t>(sizeof bytes - got) : -1;
+#endif
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<size_t>(n);

@@ -24,13 +24,13 @@
 // Routines resume in the order they were started. StartRoutine runs the body at once up to
 // the first wait. Stopping a routine destroys its frame (its locals), also stopping an inner
 // routine it awaits; a routine waiting on a handle that is stopped keeps waiting.
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/Coroutine.h"
 #include "platform/core/Handle.h"
 
 namespace platform {

@@ -44,7 +44,7 @@ public:
 
 private:
     static bool OnMask(const Collider2D& c, int layerMask);
-    Engine& engine_;
+    [[maybe_unused]] Engine& engine_;
     std::vector<Handle<Collider2D>> colliders_;
 };
 

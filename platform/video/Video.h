@@ -71,7 +71,7 @@ public:
     }
 
 private:
-    Engine& engine_;
+    [[maybe_unused]] Engine& engine_;
     std::unique_ptr<VideoBackend> backend_;
 };
 

@@ -161,12 +161,19 @@ SdlFrontEnd::~SdlFrontEnd() {
     }
 }
 
-void ReturnLargeBuffersToSystem() { mallopt(M_MMAP_THRESHOLD, 512 * 1024); }
+// glibc's allocator only; the browser's heap is one linear memory that never shrinks.
+void ReturnLargeBuffersToSystem() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+#endif
+}
 
 void ReleaseTrimmer::AfterFrame(const Assets& assets) {
     if (assets.ReleaseCount() == seen_) return;
     seen_ = assets.ReleaseCount();
+#if defined(__GLIBC__)
     malloc_trim(0);
+#endif
 }
 
 bool SdlFrontEnd::Open() {
