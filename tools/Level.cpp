@@ -78,6 +78,13 @@ bool Changed(cairo_surface_t* puzzle, cairo_surface_t* solved, P q, double reach
     return false;
 }
 
+// The points of `path` inside the picture's area: the target never leaves it, and a finger
+// stops where it ends.
+Path ClipToPicture(Path path) {
+    std::erase_if(path, [](P q) { return std::fabs(q.x) > kPicW / 2.0 || std::fabs(q.y) > kPicH / 2.0; });
+    return path;
+}
+
 Path Slice(const Path& s, size_t first, size_t last) {
     return Path(s.begin() + static_cast<std::ptrdiff_t>(first), s.begin() + static_cast<std::ptrdiff_t>(last) + 1);
 }
@@ -233,6 +240,15 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
     d.readability = static_cast<double>(changed) / d.stroke.size();
     d.visibleLength = any ? Length(Slice(d.stroke, d.visibleFirst, d.visibleLast)) / 100 : 0;
 
+    // Whether each end of the line meets the picture (a body, a socket) or floats.
+    const uint32_t paper = PixelAt(d.puzzle.get(), {-kPicW / 2.0, kPicH / 2.0});
+    for (int end : {0, 1}) {
+        const P tip = end == 0 ? d.stroke.front() : d.stroke.back();
+        for (double r = 0; r <= 24 && !d.endTouches[end]; r += 4)
+            for (int k = 0; k < 8 && !d.endTouches[end]; ++k)
+                d.endTouches[end] = ColourDistance(PixelAt(d.puzzle.get(), tip + Polar(k * 45.0, r)), paper) > 24;
+    }
+
     // The target reaches past each end so that a natural overshoot stays on it, unless the
     // ends meet or the source says the picture forbids it there; never out of the play area.
     const std::string stop = a.values.count("stop") ? a.values.at("stop") : "";
@@ -251,33 +267,115 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
     d.spine = CarryOn(d.stroke, d.ends, 1);
     d.spine = Resample(d.spine, 6);
 
-    // A stroke counts from most of what can be seen; the upper bound leaves room for a wobbly
-    // stroke and for running on into both end allowances, and not for much more.
-    d.minLength = 1.1 * d.visibleLength;
-    d.maxLength = (1.5 * d.length * 100 + d.ends[0] + d.ends[1]) / 100;
+    // Where the part attaches: guesses at another size grow from there.
+    const bool reversed = a.Int("rev", 0) != 0;
+    d.attach = a.values.count("attach") ? a.values.at("attach") : (Closed(d) ? "centre" : "start");
+    const Path seen = Slice(d.stroke, d.visibleFirst, d.visibleLast);
+    if (d.attach == "start" || d.attach == "end") {
+        d.anchor = (d.attach == "start") != reversed ? seen.front() : seen.back();
+    } else if (d.attach == "both") {
+        d.anchor = Lerp(seen.front(), seen.back(), 0.5);
+    } else if (d.attach == "mid") {
+        d.anchor = Resample(d.stroke, Length(d.stroke) / 2)[1];
+    } else if (d.attach == "centre") {
+        P sum;
+        for (const P& q : d.stroke) sum = sum + q;
+        d.anchor = sum * (1.0 / d.stroke.size());
+    } else {
+        error = "attach=" + d.attach + " is not start, end, both, mid or centre";
+        return false;
+    }
+    if (a.Has("guess")) {
+        const std::string g = a.values.at("guess");
+        const auto dash = g.find('-');
+        d.guessLo = std::strtod(g.substr(0, dash).c_str(), nullptr);
+        d.guessHi = dash == std::string::npos ? d.guessLo : std::strtod(g.substr(dash + 1).c_str(), nullptr);
+        // A source may widen the sizes a level takes, never narrow them.
+        if (!(d.guessLo > 0.3 && d.guessLo <= 0.8 && d.guessHi >= 1.25 && d.guessHi < 2)) {
+            error = "guess=" + g + " must reach from at most 0.8 to at least 1.25";
+            return false;
+        }
+    }
+    // A part the picture stops at an end that moves when it grows cannot be guessed larger:
+    // that runs past the stop.
+    for (int end : {0, 1}) {
+        const bool stopped = stop == "both" || stop == (end == 0 ? "start" : "end");
+        const bool anchored =
+            (d.attach == "start" && (end == 0) != reversed) || (d.attach == "end" && (end == 1) != reversed);
+        if (stopped && !anchored) d.guessHi = 1;
+    }
+    if (a.Has("routes")) {
+        const auto& named = d.pic.partRoutes[d.missing];
+        std::istringstream names(a.values.at("routes"));
+        for (std::string name; std::getline(names, name, ',');) {
+            auto route = named.find(name);
+            if (route == named.end()) {
+                error =
+                    "subject '" + src.subject + "' has no route '" + name + "' for part " + std::to_string(d.missing);
+                return false;
+            }
+            d.routes.push_back(Resample(route->second, 6));
+        }
+    }
+
+    // The spines the target follows: the line and every named route at every size in the
+    // guessed range, close enough that the bands between them leave no gap.
+    std::vector<Path> bases{d.stroke};
+    bases.insert(bases.end(), d.routes.begin(), d.routes.end());
+    for (const Path& base : bases) {
+        double reach = 0;
+        for (const P& q : base) reach = std::max(reach, (q - d.anchor).Len() + d.ends[0] + d.ends[1]);
+        const int steps = std::max(1, static_cast<int>(std::ceil((d.guessHi - d.guessLo) * reach / d.halfWidth)));
+        std::vector<double> sizes{1.0};
+        for (int k = 0; k <= steps; ++k) sizes.push_back(d.guessLo + (d.guessHi - d.guessLo) * k / steps);
+        for (const double size : sizes) {
+            const Path spine = ClipToPicture(Resample(CarryOn(Resized(d, base, size), d.ends, 1), 6));
+            if (spine.size() >= 2) d.family.push_back(spine);
+        }
+    }
+
+    // A stroke counts from most of the smallest fair guess; the upper bound leaves room for a
+    // wobbly stroke running on into both end allowances, or one at the largest size, and not
+    // for much more.
+    double shortest = d.visibleLength, longest = d.length;
+    for (const Path& route : d.routes) {
+        shortest = std::min(shortest, Length(route) / 100);
+        longest = std::max(longest, Length(route) / 100);
+    }
+    d.minLength = 1.2 * d.guessLo * shortest;
+    d.maxLength = std::max(1.5 * d.length * 100 + d.ends[0] + d.ends[1], 1.35 * d.guessHi * longest * 100) / 100;
 
     const std::string kind = src.params.values.count("target") ? src.params.values.at("target") : "";
     d.polygon = kind == "polygon" || (kind.empty() && d.number % 2 == 0);
     if (d.polygon) {
-        // Capsules along a coarse copy of the spine, wound the same way so they form their
+        // Capsules along a coarse copy of each spine, wound the same way so they form their
         // union; the radius covers the chord error so the curve keeps its full half-width.
-        const Path coarse = Resample(d.spine, std::max(8.0, d.halfWidth));
-        double sag = 0;
-        for (const P& q : d.spine) sag = std::max(sag, DistanceToPath(coarse, q));
-        const double r = (d.halfWidth + sag) / std::cos(kPi / 16);
-        for (size_t i = 0; i + 1 < coarse.size() || (coarse.size() == 1 && i == 0); ++i) {
-            const P c0 = coarse[i], c1 = coarse[std::min(i + 1, coarse.size() - 1)];
-            const P dir = c1 - c0;
-            const double ang = std::atan2(dir.y, dir.x) * 180 / kPi;
-            Path cap;
-            for (int k = 0; k <= 8; ++k) cap.push_back(c1 + Polar(ang - 90 + k * 22.5, r));
-            for (int k = 0; k <= 8; ++k) cap.push_back(c0 + Polar(ang + 90 + k * 22.5, r));
-            d.target.polygons.push_back(cap);
+        for (const Path& spine : d.family) {
+            const Path coarse = Resample(spine, std::max(8.0, d.halfWidth));
+            double sag = 0;
+            for (const P& q : spine) sag = std::max(sag, DistanceToPath(coarse, q));
+            const double r = (d.halfWidth + sag) / std::cos(kPi / 16);
+            for (size_t i = 0; i + 1 < coarse.size() || (coarse.size() == 1 && i == 0); ++i) {
+                const P c0 = coarse[i], c1 = coarse[std::min(i + 1, coarse.size() - 1)];
+                const P dir = c1 - c0;
+                const double ang = std::atan2(dir.y, dir.x) * 180 / kPi;
+                Path cap;
+                for (int k = 0; k <= 8; ++k) cap.push_back(c1 + Polar(ang - 90 + k * 22.5, r));
+                for (int k = 0; k <= 8; ++k) cap.push_back(c0 + Polar(ang + 90 + k * 22.5, r));
+                d.target.polygons.push_back(cap);
+            }
         }
     } else {
+        // Circles along every spine; one close to a circle already placed adds nothing.
         const double step = d.halfWidth * 0.5;
         const double r = std::sqrt(d.halfWidth * d.halfWidth + step * step / 4);
-        for (const P& c : Resample(d.spine, step)) d.target.circles.push_back({c, r});
+        std::set<std::pair<long, long>> taken;
+        const double cell = step * 0.5;
+        for (const Path& spine : d.family)
+            for (const P& c : Resample(spine, step)) {
+                const std::pair<long, long> key{std::lround(c.x / cell), std::lround(c.y / cell)};
+                if (taken.insert(key).second) d.target.circles.push_back({c, r});
+            }
     }
 
     // On the outside of a bend the circles' gaps reach further in; widen them until the
@@ -288,6 +386,7 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
         for (auto& circle : d.target.circles) circle.second *= grow;
         d.measuredHalfWidth = MeasureHalfWidth(d);
     }
+    MeasureGuessRange(d);
 
     // Where the solved picture draws, and whether the puzzle shows the stroke's own colour.
     const uint32_t background = PixelAt(d.solved.get(), {-kPicW / 2.0, kPicH / 2.0});
@@ -342,45 +441,118 @@ bool Wins(const LevelData& d, const Path& s) {
         .Won();
 }
 
+Path Resized(const LevelData& d, const Path& path, double size) {
+    Path out;
+    out.reserve(path.size());
+    for (const P& q : path) out.push_back(d.anchor + (q - d.anchor) * size);
+    return out;
+}
+
+Path Guess(const LevelData& d, double size) {
+    // A finger stops where the picture's area ends.
+    return ClipToPicture(Resized(d, Slice(d.stroke, d.visibleFirst, d.visibleLast), size));
+}
+
+void MeasureGuessRange(LevelData& d) {
+    auto wins = [&](double size) {
+        const Path g = Guess(d, size);
+        return Wins(d, g) && Wins(d, Reverse(g));
+    };
+    d.winLo = d.winHi = 1;
+    if (!wins(1)) return;
+    while (d.winLo > 0.3 && wins(d.winLo - 0.01)) d.winLo -= 0.01;
+    while (d.winHi < 2 && wins(d.winHi + 0.01)) d.winHi += 0.01;
+}
+
+namespace {
+using Strokes = std::vector<Path>;
+
+// How far to move the line square to its chord so that it runs well beside everything the
+// target takes, on the side `side` (1 or -1).
+double Beside(const LevelData& d, double side) {
+    const P across = Across(d) * side;
+    double family = -1e9, line = -1e9;
+    for (const Path& spine : d.family)
+        for (const P& q : spine) family = std::max(family, Dot(q, across));
+    for (const P& q : d.stroke) line = std::max(line, Dot(q, across));
+    return std::max(0.0, family - line) + d.halfWidth * 2 + 40;
+}
+
+// The other parts of the picture, as a player who traces one of them draws it; parts whose
+// line runs mostly along the missing one (a second string beside the first) are left out.
+Strokes OtherParts(const LevelData& d) {
+    Strokes out;
+    for (size_t i = 0; i < d.pic.partStrokes.size(); ++i) {
+        if (static_cast<int>(i) == d.missing || d.pic.partStrokes[i].size() < 2) continue;
+        const Path other = Resample(d.pic.partStrokes[i], 6);
+        if (Length(other) < 2 * d.halfWidth) continue;
+        size_t near = 0;
+        for (const P& q : other) near += DistanceToPath(d.stroke, q) < 2 * d.halfWidth;
+        if (near * 2 < other.size()) out.push_back(other);
+    }
+    return out;
+}
+}  // namespace
+
 const std::vector<StrokeCase>& StrokeCases() {
     static const std::vector<StrokeCase> cases{
-        {"the traced line", true, [](const LevelData& d) { return d.stroke; }},
-        {"the traced line, the other way", true, [](const LevelData& d) { return Reverse(d.stroke); }},
+        {"the traced line", true, [](const LevelData& d) { return Strokes{d.stroke}; }},
+        {"the traced line, the other way", true, [](const LevelData& d) { return Strokes{Reverse(d.stroke)}; }},
         {"running on past both ends", true,
          [](const LevelData& d) {
              // Into most of each end's allowance; where the ends may not be passed, a little
              // way into the round end of the target.
              const double ends[2] = {d.ends[0] > 0 ? d.ends[0] * 0.7 : d.halfWidth * 0.4,
                                      d.ends[1] > 0 ? d.ends[1] * 0.7 : d.halfWidth * 0.4};
-             return Resample(CarryOn(d.stroke, ends, 1), 6);
+             return Strokes{Resample(CarryOn(d.stroke, ends, 1), 6)};
          }},
         {"only the part that can be seen", true,
-         [](const LevelData& d) { return Slice(d.stroke, d.visibleFirst, d.visibleLast); }},
+         [](const LevelData& d) { return Strokes{Slice(d.stroke, d.visibleFirst, d.visibleLast)}; }},
+        {"guessed smaller, from where it attaches and from its free end", true,
+         [](const LevelData& d) {
+             return Strokes{Guess(d, d.guessLo), Reverse(Guess(d, d.guessLo))};
+         }},
+        {"guessed larger, from where it attaches and from its free end", true,
+         [](const LevelData& d) {
+             return Strokes{Guess(d, d.guessHi), Reverse(Guess(d, d.guessHi))};
+         }},
+        {"every route the level names, at each guessed size, both ways", true,
+         [](const LevelData& d) {
+             Strokes out;
+             for (const Path& route : d.routes)
+                 for (double size : {d.guessLo, 1.0, d.guessHi}) {
+                     out.push_back(ClipToPicture(Resized(d, route, size)));
+                     out.push_back(Reverse(out.back()));
+                 }
+             return out;
+         }},
         {"moved sideways by most of the half-width", true,
-         [](const LevelData& d) { return Move(d.stroke, Across(d) * (d.halfWidth * 0.75)); }},
+         [](const LevelData& d) { return Strokes{Move(d.stroke, Across(d) * (d.halfWidth * 0.75))}; }},
         {"moved sideways the other way", true,
-         [](const LevelData& d) { return Move(d.stroke, Across(d) * (-d.halfWidth * 0.75)); }},
+         [](const LevelData& d) { return Strokes{Move(d.stroke, Across(d) * (-d.halfWidth * 0.75))}; }},
         {"a gentle wobble", true,
          [](const LevelData& d) {
-             return Offset(d.stroke, [&](double w) { return d.halfWidth * 0.25 * std::sin(w / 150 * 2 * kPi); });
+             return Strokes{
+                 Offset(d.stroke, [&](double w) { return d.halfWidth * 0.25 * std::sin(w / 150 * 2 * kPi); })};
          }},
-        {"a fast stroke (few points)", true, [](const LevelData& d) { return Resample(d.stroke, 40); }},
-        {"a slow stroke (many points)", true, [](const LevelData& d) { return Resample(d.stroke, 1.5); }},
-        {"half the line", false, [](const LevelData& d) { return FirstHalf(d.stroke); }},
-        {"the other half of the line", false, [](const LevelData& d) { return FirstHalf(Reverse(d.stroke)); }},
+        {"a fast stroke (few points)", true, [](const LevelData& d) { return Strokes{Resample(d.stroke, 40)}; }},
+        {"a slow stroke (many points)", true, [](const LevelData& d) { return Strokes{Resample(d.stroke, 1.5)}; }},
+        {"half the line", false, [](const LevelData& d) { return Strokes{FirstHalf(d.stroke)}; }},
+        {"the other half of the line", false, [](const LevelData& d) { return Strokes{FirstHalf(Reverse(d.stroke))}; }},
         {"a parallel line well beside it", false,
-         [](const LevelData& d) { return Move(d.stroke, Across(d) * (d.halfWidth * 2 + 40)); }},
+         [](const LevelData& d) { return Strokes{Move(d.stroke, Across(d) * Beside(d, 1))}; }},
         {"a parallel line well beside it, the other side", false,
-         [](const LevelData& d) { return Move(d.stroke, Across(d) * -(d.halfWidth * 2 + 40)); }},
+         [](const LevelData& d) { return Strokes{Move(d.stroke, Across(d) * -Beside(d, -1))}; }},
+        {"another part of the picture traced", false, [](const LevelData& d) { return OtherParts(d); }},
         {"a zig-zag four times the line's length", false,
          [](const LevelData& d) {
              // Teeth of 0.7 half-widths either side, close enough for four times the length.
              const double amp = d.halfWidth * 0.7, period = 2 * amp / std::sqrt(3.75);
              const Path fine = Resample(d.stroke, period / 8);
-             return Offset(fine, [&](double w) {
+             return Strokes{Offset(fine, [&](double w) {
                  const double t = std::fmod(w / period, 1.0);
                  return amp * (t < 0.5 ? 4 * t - 1 : 3 - 4 * t);
-             });
+             })};
          }},
     };
     return cases;
@@ -391,8 +563,11 @@ std::string CheckLevel(const LevelData& d) {
     auto expect = [&](bool ok, const std::string& what) {
         if (!ok) bad += (bad.empty() ? "" : "; ") + what;
     };
-    for (const StrokeCase& c : StrokeCases())
-        expect(Wins(d, c.make(d)) == c.mustWin, std::string(c.name) + (c.mustWin ? " does not win" : " wins"));
+    for (const StrokeCase& c : StrokeCases()) {
+        bool asSaid = true;
+        for (const Path& stroke : c.make(d)) asSaid = asSaid && Wins(d, stroke) == c.mustWin;
+        expect(asSaid, std::string(c.name) + (c.mustWin ? " does not win" : " wins"));
+    }
     expect(d.measuredHalfWidth >= d.halfWidth - 0.5, "the target is narrower than asked");
     // A line shorter than its target is wide is a blob that any scribble fills.
     expect(d.length * 100 >= 2 * d.halfWidth, "the line is shorter than two half-widths");

@@ -41,11 +41,21 @@ struct LevelData {
     std::string kind;  // the kind of the missing part (a leg, a handle, ...), from the source
     double scale = 1;  // the game's scale of the level root
     Picture pic;
-    int missing = 0;                           // the missing part
-    Path stroke;                               // the solution stroke on screen, design pixels, every 6 px
-    double ends[2] = {0, 0};                   // how far the target reaches past the start and the end, px
-    bool passable[2] = {true, true};           // whether the picture lets a stroke run on past each end
-    Path spine;                                // the stroke with its ends carried on: the target follows it
+    int missing = 0;                  // the missing part
+    Path stroke;                      // the solution stroke on screen, design pixels, every 6 px
+    double ends[2] = {0, 0};          // how far the target reaches past the start and the end, px
+    bool passable[2] = {true, true};  // whether the picture lets a stroke run on past each end
+    Path spine;                       // the stroke with its ends carried on: the target follows it
+    // Guesses: people judge a missing part's size to within about a fifth and start from
+    // either end, so the target takes the part at every size in [guessLo, guessHi], scaled
+    // about where it attaches (a fan around the attachment), and the routes the source names.
+    std::string attach;                        // start, end, both (between its ends), mid (halfway), centre
+    P anchor;                                  // the point guesses are scaled about, design pixels
+    double guessLo = 0.8, guessHi = 1.25;      // the sizes the target must take (source: guess=lo-hi)
+    std::vector<Path> routes;                  // other fair routes the source names (routes=a,b), every 6 px
+    std::vector<Path> family;                  // every spine the target follows (sizes and routes)
+    double winLo = 1, winHi = 1;               // measured: the sizes at which a guess wins, both ways
+    bool endTouches[2] = {false, false};       // the puzzle draws something at each end of the line
     double halfWidth = 0;                      // asked half-width of the target on screen, design pixels
     double measuredHalfWidth = 0;              // narrowest half-width of the built target, measured
     bool polygon = false;                      // band polygon (else circles)
@@ -72,13 +82,21 @@ bool InsideTarget(const LevelData& d, P q);
 // The game's judgement of a stroke (design pixels on screen): every point on the target and
 // the length within the level's bounds.
 bool Wins(const LevelData& d, const Path& stroke);
+// `path` scaled by `size` about where the part attaches.
+Path Resized(const LevelData& d, const Path& path, double size);
+// The part as a player guesses it at `size`: what can be seen of it, scaled about where it
+// attaches.
+Path Guess(const LevelData& d, double size);
+// The range of sizes around 1 at which a guess wins from either end (winLo, winHi).
+void MeasureGuessRange(LevelData& d);
 
 // The strokes every level is played with: what a fair player draws must win, what misses the
-// part must fail.
+// part must fail. A case makes one or more strokes (none where it does not apply, such as
+// the named routes of a level that names none); each must come out as the case says.
 struct StrokeCase {
     const char* name;
     bool mustWin;
-    std::function<Path(const LevelData&)> make;
+    std::function<std::vector<Path>(const LevelData&)> make;
 };
 const std::vector<StrokeCase>& StrokeCases();
 

@@ -48,6 +48,9 @@ void Picture::EndPart(const Path& stroke) {
     partStrokes[curPart_] = stroke;
     curPart_ = -1;
 }
+void Picture::Route(const std::string& name, const Path& p) {
+    if (!partStrokes.empty()) partRoutes[static_cast<int>(partStrokes.size()) - 1][name] = p;
+}
 int Picture::LinePart(const Path& p, double width) {
     const int id = BeginPart();
     Line(p, width);
@@ -71,6 +74,8 @@ void Picture::Transform(double scale, bool mirror, double rotDeg, P shift) {
     };
     for (Shape& s : shapes) apply(s.pts);
     for (Path& s : partStrokes) apply(s);
+    for (auto& [part, routes] : partRoutes)
+        for (auto& [name, route] : routes) apply(route);
 }
 
 void Picture::Recolour(int scheme) {

@@ -45,6 +45,9 @@ class Picture {
 public:
     std::vector<Shape> shapes;
     std::vector<Path> partStrokes;  // centre line of each part, in part order
+    // Other ways a player may fairly draw a part (another start, another route), by part and
+    // name; a level source names the ones its target must take (routes=a,b).
+    std::map<int, std::map<std::string, Path>> partRoutes;
 
     // Closed filled shape with an ink outline.
     void Fill(const Path& p, Rgb fill, double width = 7);
@@ -62,6 +65,8 @@ public:
     // A part that is just an ink line.
     int LinePart(const Path& p, double width = 8);
     int TubePart(const Path& p, double width, Rgb fill);
+    // Another route for the part last ended.
+    void Route(const std::string& name, const Path& p);
 
     // Swaps the fill colours for another scheme of the palette (1, 2), so a subject can come
     // back looking plainly different. Ink and white stay.

@@ -3,11 +3,12 @@
 
 namespace levels {
 
-// 0 handle, 1 steam, 2 spoon
+// 0 handle (routes: "rim", from the rim's corner), 1 spoon, 2 steam
 LEVEL_SUBJECT(cup) {
     const Rgb c = a.Int("c", 0) ? col::teal : col::coral;
     p.Fill(Ellipse({0, -170}, 230, 40), col::white);
-    p.TubePart(Arc({150, -20}, 75, 100, -100), 22, c);
+    p.TubePart(Smooth({{150, 98}, {222, 92}, {250, 28}, {218, -32}, {138, -44}}), 22, c);
+    p.Route("rim", Smooth({{160, 120}, {232, 112}, {258, 36}, {222, -34}, {138, -48}}));
     p.BeginPart();
     p.Fill(RoundRect({-40, 40}, 22, 260, 11, -18), col::grey);
     p.EndPart({{-80, 160}, {0, -80}});

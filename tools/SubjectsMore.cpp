@@ -39,7 +39,7 @@ LEVEL_SUBJECT(pear) {
     p.EndPart(leaf);
 }
 
-// 0 stem, 1 leaf crown
+// 0 stem (routes: "above", from the top of the leaves), 1 leaf crown
 LEVEL_SUBJECT(strawberry) {
     p.Fill(Smooth({{0, -280},
                    {-150, -120},
@@ -54,8 +54,10 @@ LEVEL_SUBJECT(strawberry) {
     for (P q : {P{-80, 40}, P{0, 60}, P{80, 40}, P{-110, -40}, P{-30, -30}, P{50, -40}, P{110, -60}, P{-60, -130},
                 P{20, -130}, P{-10, -210}})
         p.Fill(Ellipse(q, 8, 13), col::yellow, 3);
-    p.TubePart(Smooth({{0, 170}, {-10, 250}, {30, 330}}), 16, col::green);
-    p.LinePart({{-170, 120}, {-110, 200}, {-60, 150}, {0, 220}, {60, 150}, {110, 200}, {170, 120}}, 9);
+    p.TubePart(Smooth({{0, 168}, {-3, 250}, {18, 330}}), 16, col::green);
+    p.Route("above", Smooth({{0, 205}, {-2, 265}, {18, 335}}));
+    p.LinePart(
+        {{-170, 120}, {-115, 200}, {-60, 150}, {-32, 212}, {0, 168}, {32, 212}, {60, 150}, {115, 200}, {170, 120}}, 9);
     p.shapes.back().line = col::green;
 }
 
@@ -91,7 +93,7 @@ LEVEL_SUBJECT(grapes) {
     p.Fill(Join(Quad({-5, 250}, {-120, 330}, {-200, 250}), Quad({-200, 250}, {-100, 200}, {-5, 250})), col::green);
 }
 
-// 0 crown of leaves
+// 0 crown of leaves (routes: "five", a crown of five points)
 LEVEL_SUBJECT(pineapple) {
     p.Fill(Ellipse({0, -120}, 170, 230), col::yellow);
     for (int row = -3; row <= 3; ++row)
@@ -100,10 +102,14 @@ LEVEL_SUBJECT(pineapple) {
             if ((q.x * q.x) / (150.0 * 150) + ((q.y + 120) * (q.y + 120)) / (205.0 * 205) < 1)
                 p.Line({q + P{-14, 10}, q, q + P{14, 10}}, 6, col::orange);
         }
+    // The collar the crown grows from: it shows where the crown stands and how wide it is.
     p.BeginPart();
-    const Path crown{{-110, 90}, {-150, 230}, {-50, 150}, {0, 320}, {50, 150}, {150, 230}, {110, 90}};
+    const Path crown{{-45, 112}, {-90, 215}, {-28, 172}, {0, 285}, {28, 172}, {90, 215}, {45, 112}};
     p.Fill(crown, col::green);
-    p.EndPart({{-110, 90}, {-150, 230}, {-50, 150}, {0, 320}, {50, 150}, {150, 230}, {110, 90}});
+    p.EndPart(crown);
+    p.Route("five",
+            {{-45, 112}, {-85, 200}, {-42, 170}, {-22, 250}, {0, 185}, {22, 250}, {42, 170}, {85, 200}, {45, 112}});
+    p.Fill(Ellipse({0, 108}, 62, 18), col::leaf, 6);
 }
 
 // 0 snow cap edge
@@ -204,7 +210,7 @@ LEVEL_SUBJECT(basket) {
     p.Fill(Circle({70, 10}, 65), col::leaf);
 }
 
-// 0 cord
+// 0 cord (routes: "close", hugging the base)
 LEVEL_SUBJECT(telephone) {
     p.Fill(RoundRect({0, -150}, 360, 220, 40), col::red);
     p.Fill(Circle({0, -150}, 70), col::white);
@@ -212,7 +218,11 @@ LEVEL_SUBJECT(telephone) {
     p.Fill(RoundRect({0, 30}, 420, 80, 40), col::red);
     p.Fill(RoundRect({-190, 10}, 90, 110, 30), col::red);
     p.Fill(RoundRect({190, 10}, 90, 110, 30), col::red);
-    p.LinePart(Smooth({{-180, -260}, {-250, -330}, {-200, -400}, {-60, -380}, {80, -420}, {280, -400}}), 8);
+    // A plug under the handset and a socket under the base: both ends of the cord show.
+    p.Fill(RoundRect({-205, -55}, 26, 22, 8), col::dark, 5);
+    p.Fill(RoundRect({-20, -268}, 30, 22, 8), col::dark, 5);
+    p.LinePart(Smooth({{-205, -66}, {-270, -120}, {-285, -230}, {-225, -320}, {-100, -330}, {-20, -279}}), 8);
+    p.Route("close", Smooth({{-205, -66}, {-235, -150}, {-225, -270}, {-130, -305}, {-20, -279}}));
 }
 
 // 0 antenna (left), 1 antenna (right)

@@ -180,19 +180,22 @@ LEVEL_SUBJECT(pig) {
     p.LinePart(Arc({-150, -50}, 40, 230, 310), 7);
 }
 
-// 0 right ear, 1 whisker, 2 tail
+// 0 right ear, 1 left ear, 2 whisker, 3 tail
 LEVEL_SUBJECT(rabbit) {
     p.BeginPart();
     p.Fill(Ellipse({70, 260}, 45, 130, -10), col::white);
     p.Fill(Ellipse({70, 260}, 20, 90, -10), col::pink, 0);
     p.EndPart(ArcXY({70, 260}, 45, 130, -60, 240, -10));
+    p.BeginPart();
     p.Fill(Ellipse({-70, 260}, 45, 130, 10), col::white);
     p.Fill(Ellipse({-70, 260}, 20, 90, 10), col::pink, 0);
+    p.EndPart(ArcXY({-70, 260}, 45, 130, -60, 240, 10));
     p.Fill(Ellipse({0, -200}, 170, 150), col::white);
     p.Fill(Circle({0, 60}, 140), col::white);
     p.Dot({-50, 80}, 14);
     p.Dot({50, 80}, 14);
     p.Fill(Circle({0, 30}, 14), col::pink, 5);
+    p.Line(Smooth({{-24, 4}, {-12, -8}, {0, 2}, {12, -8}, {24, 4}}), 5);
     p.LinePart({{30, 20}, {190, 0}}, 5);
     p.Line({{-30, 20}, {-190, 0}}, 5);
     p.Line({{-30, 30}, {-190, 50}}, 5);
@@ -479,12 +482,12 @@ LEVEL_SUBJECT(sailboat) {
     p.shapes.back().line = col::blue;
 }
 
-// 0 arc arms, 1 crossbar, 2 rope
+// 0 shank, 1 arms (the flukes), 2 crossbar, 3 rope
 LEVEL_SUBJECT(anchor) {
     p.Fill(Circle({0, 260}, 60), col::dark);
     p.Fill(Circle({0, 260}, 28), Hex(0xFFF8EC), 6);
     p.TubePart({{0, 200}, {0, -220}}, 30, col::dark);
-    p.TubePart(Arc({0, -40}, 200, 190, 350), 28, col::dark);
+    p.TubePart(Arc({0, -90}, 130, 190, 350), 28, col::dark);
     p.TubePart({{-110, 130}, {110, 130}}, 26, col::dark);
     p.LinePart(Smooth({{60, 270}, {160, 330}, {240, 250}, {300, 330}}), 10);
     p.shapes.back().line = col::brown;

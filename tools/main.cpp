@@ -149,10 +149,11 @@ int main(int argc, char** argv) {
             if (!sheets.empty() && n >= sheetFirst && n <= sheetLast) {
                 char caption[256];
                 std::snprintf(caption, sizeof caption,
-                              "Level %d %s (%s): difficulty %.1f, readable %.0f %%, half-width %.0f px, line %.2f, "
-                              "wins %.2f-%.2f",
+                              "Level %d %s (%s): difficulty %.1f, readable %.0f %%, half-width %.0f px (narrowest "
+                              "%.0f), line %.2f, wins %.2f-%.2f, guesses win at %.2f-%.2fx",
                               n, d.subject.c_str(), d.kind.c_str(), d.difficulty, d.readability * 100, d.halfWidth,
-                              d.length, d.minLength * StrokeJudgement::MinLengthSlack, d.maxLength);
+                              d.measuredHalfWidth, d.length, d.minLength * StrokeJudgement::MinLengthSlack, d.maxLength,
+                              d.winLo, d.winHi);
                 cairo_surface_t* sheet = RenderLevelSheet(puzzle, solved, d.target, d.stroke, caption);
                 WritePng(sheet, (sheets / ("Level" + std::to_string(n) + ".png")).string());
                 cairo_surface_destroy(sheet);
@@ -168,8 +169,8 @@ int main(int argc, char** argv) {
     for (auto& t : pool) t.join();
 
     int failed = 0;
-    double narrowest = 1e9;
-    int narrowestLevel = 0;
+    double narrowest = 1e9, widestLo = 1, widestHi = 1, tightest = 1e9;
+    int narrowestLevel = 0, widestLevel = 0, tightestLevel = 0;
     for (int n = first; n <= last; ++n) {
         const LevelData& d = data[n];
         if (!failures[n].empty()) {
@@ -178,14 +179,18 @@ int main(int argc, char** argv) {
         }
         if (d.measuredHalfWidth > 0 && d.measuredHalfWidth < narrowest)
             narrowest = d.measuredHalfWidth, narrowestLevel = n;
+        if (d.winHi - d.winLo > widestHi - widestLo) widestLo = d.winLo, widestHi = d.winHi, widestLevel = n;
+        if (d.winHi - d.winLo < tightest) tightest = d.winHi - d.winLo, tightestLevel = n;
         if (stats)
             std::printf(
                 "%3d %-12s %-10s miss=%d len=%5.2f turn=%5.0f hw=%4.1f measured=%4.1f read=%3.0f%% diff=%4.1f "
-                "ends=%3.0f,%3.0f wins=[%.2f, %.2f] box=[%.0f,%.0f %.0f,%.0f] %s\n",
+                "ends=%3.0f,%3.0f wins=[%.2f, %.2f] box=[%.0f,%.0f %.0f,%.0f] %s guesses=[%.2f, %.2f]x attach=%s "
+                "routes=%zu ends=%s,%s\n",
                 n, d.subject.c_str(), d.kind.c_str(), d.missing, d.length, d.turning, d.halfWidth, d.measuredHalfWidth,
                 d.readability * 100, d.difficulty, d.ends[0], d.ends[1], d.minLength * StrokeJudgement::MinLengthSlack,
                 d.maxLength, d.boundsMin.x, d.boundsMin.y, d.boundsMax.x, d.boundsMax.y,
-                d.polygon ? "polygon" : "circles");
+                d.polygon ? "polygon" : "circles", d.winLo, d.winHi, d.attach.c_str(), d.routes.size(),
+                d.endTouches[0] ? "body" : "free", d.endTouches[1] ? "body" : "free");
     }
     if (first == 1 && last == kLevelCount) {
         for (const std::string& problem : CheckSequence(sources, data)) {
@@ -198,7 +203,9 @@ int main(int argc, char** argv) {
     }
     for (cairo_surface_t* t : thumbs)
         if (t) cairo_surface_destroy(t);
-    std::printf("lastline_levels: %d levels built, %d failed; narrowest target half-width %.1f px (level %d)\n",
-                last - first + 1, failed, narrowest, narrowestLevel);
+    std::printf(
+        "lastline_levels: %d levels built, %d failed; narrowest target half-width %.1f px (level %d); guesses win "
+        "at %.2f-%.2fx at widest (level %d), over %.2f at narrowest (level %d)\n",
+        last - first + 1, failed, narrowest, narrowestLevel, widestLo, widestHi, widestLevel, tightest, tightestLevel);
     return failed ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,13 @@ using namespace levels;
 namespace {
 
 // Fixture pictures: a box with a missing part beside it, drawn plainly.
-// 0 a straight line, 1 an arc, 2 a line hidden under the box; blue=1 adds a mark in the
-// stroke's colour.
+// 0 a straight line, 1 an arc (route "under": round the box's other side), 2 a line hidden
+// under the box; blue=1 adds a mark in the stroke's colour.
 LEVEL_SUBJECT(test_box) {
     p.Fill(RoundRect({0, 0}, 300, 200, 20), col::teal);
     p.LinePart({{-150, -180}, {150, -180}}, 10);
     p.LinePart(Arc({0, 100}, 200, 160, 20), 10);
+    p.Route("under", {{-188, 168}, {-230, 0}, {-188, -130}, {188, -130}, {230, 0}, {188, 168}});
     p.BeginPart();
     p.Line({{-120, 0}, {120, 0}}, 10);
     p.EndPart({{-120, 0}, {120, 0}});
@@ -54,6 +56,9 @@ const std::map<std::string, bool> kExpected{
     {"the traced line, the other way", true},
     {"running on past both ends", true},
     {"only the part that can be seen", true},
+    {"guessed smaller, from where it attaches and from its free end", true},
+    {"guessed larger, from where it attaches and from its free end", true},
+    {"every route the level names, at each guessed size, both ways", true},
     {"moved sideways by most of the half-width", true},
     {"moved sideways the other way", true},
     {"a gentle wobble", true},
@@ -63,6 +68,7 @@ const std::map<std::string, bool> kExpected{
     {"the other half of the line", false},
     {"a parallel line well beside it", false},
     {"a parallel line well beside it, the other side", false},
+    {"another part of the picture traced", false},
     {"a zig-zag four times the line's length", false},
 };
 
@@ -75,7 +81,8 @@ TEST(LevelToolStrokes, TheTableOfStrokesIsPlayedOnStraightAndCurvedLines) {
     for (const char* params : {"miss=0 kind=line", "miss=1 kind=arc", "miss=1 kind=arc rev=1 target=polygon"}) {
         SCOPED_TRACE(params);
         const LevelData d = Build(params);
-        for (const StrokeCase& c : StrokeCases()) EXPECT_EQ(Wins(d, c.make(d)), c.mustWin) << c.name;
+        for (const StrokeCase& c : StrokeCases())
+            for (const Path& stroke : c.make(d)) EXPECT_EQ(Wins(d, stroke), c.mustWin) << c.name;
         EXPECT_EQ(CheckLevel(d), "");
     }
 }
@@ -94,10 +101,15 @@ TEST(LevelToolStrokes, TargetReachesPastEachEndUnlessThePictureForbidsIt) {
     EXPECT_EQ(stopped.ends[1], 0);
     EXPECT_FALSE(InsideTarget(stopped, stopped.stroke.back() + P{stopped.halfWidth * 1.5, 0}));
     EXPECT_EQ(CheckLevel(stopped), "");
+    // Growing from its start would run past the stop: it is guessed smaller only.
+    EXPECT_EQ(stopped.guessHi, 1);
+    EXPECT_EQ(stopped.guessLo, 0.8);
+    EXPECT_EQ(Build("miss=0 kind=line stop=start").guessHi, 1.25);
 
-    // Bounds: from most of the visible part to 1.5 times the line plus both allowances.
-    EXPECT_NEAR(open.minLength, 1.1 * open.visibleLength, 1e-9);
-    EXPECT_NEAR(open.maxLength, 1.5 * open.length + 2 * allowance / 100, 1e-9);
+    // Bounds: from most of the smallest guess to 1.5 times the line plus both allowances, or
+    // a wobbly line at the largest guess, whichever is longer.
+    EXPECT_NEAR(open.minLength, 1.2 * 0.8 * open.visibleLength, 1e-9);
+    EXPECT_NEAR(open.maxLength, std::max(1.5 * open.length + 2 * allowance / 100, 1.35 * 1.25 * open.length), 1e-9);
 }
 
 TEST(LevelToolChecks, RefusesLevelsThatBreakTheRules) {
@@ -119,12 +131,82 @@ TEST(LevelToolChecks, RefusesLevelsThatBreakTheRules) {
         {"a tight lower bound", "miss=0 kind=line", [](LevelData& d) { d.minLength *= 1.3; }, "does not win"},
         {"a target that stops at the end", "miss=0 kind=line", [](LevelData& d) { d.ends[1] = d.halfWidth; },
          "stops short past the end"},
+        {"a target too small for a smaller guess", "miss=1 kind=arc", [](LevelData& d) { d.guessLo = 0.6; },
+         "guessed smaller, from where it attaches and from its free end does not win"},
+        {"a target too small for a larger guess", "miss=1 kind=arc", [](LevelData& d) { d.guessHi = 1.6; },
+         "guessed larger, from where it attaches and from its free end does not win"},
+        {"a route the target does not take", "miss=1 kind=arc",
+         [](LevelData& d) {
+             d.routes.push_back(Resample(Move(d.stroke, {0, -300}), 6));
+         },
+         "every route the level names"},
+        {"a target that takes another part too", "miss=1 kind=arc",
+         [](LevelData& d) {
+             // As long as the missing part, and on the target all the way.
+             for (const P& q : Resample(d.pic.partStrokes[0], 10)) d.target.circles.push_back({q, 30});
+             d.minLength = 0.5 * Length(d.pic.partStrokes[0]) / 100;
+         },
+         "another part of the picture traced wins"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LevelData d = Build(c.params);
         if (c.spoil) c.spoil(d);
         EXPECT_NE(CheckLevel(d).find(c.complaint), std::string::npos) << CheckLevel(d);
+    }
+}
+
+TEST(LevelToolGuesses, TheTargetTakesThePartAtEveryGuessedSizeAboutWhereItAttaches) {
+    for (const char* params : {"miss=1 kind=arc", "miss=1 kind=arc attach=both target=polygon", "miss=1 kind=arc rev=1",
+                               "miss=1 kind=arc attach=mid guess=0.7-1.4", "miss=0 kind=line attach=end"}) {
+        SCOPED_TRACE(params);
+        const LevelData d = Build(params);
+        EXPECT_EQ(CheckLevel(d), "");
+        // The measured range covers the asked one and stops well before half the size.
+        EXPECT_LE(d.winLo, d.guessLo + 1e-9);
+        EXPECT_GE(d.winHi, d.guessHi - 1e-9);
+        EXPECT_GT(d.winLo, 0.5);
+        EXPECT_FALSE(Wins(d, Guess(d, 0.5)));
+        // Grown about the anchor, a guess keeps the anchor where it is.
+        EXPECT_NEAR((Resized(d, {d.anchor}, 1.25)[0] - d.anchor).Len(), 0, 1e-9);
+    }
+    // Where the part attaches: the start of its own line (also when traced the other way), the
+    // middle between its ends.
+    const LevelData start = Build("miss=1 kind=arc"), reversed = Build("miss=1 kind=arc rev=1"),
+                    both = Build("miss=1 kind=arc attach=both");
+    EXPECT_NEAR((start.anchor - start.stroke.front()).Len(), 0, 1e-9);
+    EXPECT_NEAR((reversed.anchor - start.anchor).Len(), 0, 1e-9);
+    EXPECT_NEAR((both.anchor - Lerp(both.stroke.front(), both.stroke.back(), 0.5)).Len(), 0, 1e-9);
+    // A larger guess from the start of the arc does not fit a band around the line alone: the
+    // target really is wider than before, as a fan around the start.
+    EXPECT_FALSE(DistanceToPath(start.stroke, Guess(start, 1.25).back()) < start.halfWidth);
+}
+
+TEST(LevelToolGuesses, NamedRoutesWinAndAreNotTakenUnlessNamed) {
+    const LevelData plain = Build("miss=1 kind=arc"), routed = Build("miss=1 kind=arc routes=under");
+    ASSERT_EQ(routed.routes.size(), 1u);
+    EXPECT_EQ(CheckLevel(routed), "");
+    EXPECT_TRUE(Wins(routed, routed.routes[0]));
+    EXPECT_FALSE(Wins(plain, Resample(plain.pic.partRoutes.at(1).at("under"), 6)));
+}
+
+TEST(LevelToolGuesses, BadGuessSettingsAreRefusedWithTheirName) {
+    for (const auto& [params, complaint] : std::vector<std::pair<std::string, std::string>>{
+             {"miss=1 kind=arc attach=side", "attach=side"},
+             {"miss=1 kind=arc guess=0.9-1.1", "guess=0.9-1.1"},
+             {"miss=1 kind=arc guess=wide", "guess=wide"},
+             {"miss=1 kind=arc routes=nope", "no route 'nope'"},
+         }) {
+        SCOPED_TRACE(params);
+        LevelSource src;
+        src.number = 60;
+        src.subject = "test_box";
+        std::istringstream words(params);
+        for (std::string kv; words >> kv;) src.params.values[kv.substr(0, kv.find('='))] = kv.substr(kv.find('=') + 1);
+        LevelData d;
+        std::string error;
+        EXPECT_FALSE(BuildLevel(src, d, error));
+        EXPECT_NE(error.find(complaint), std::string::npos) << error;
     }
 }
 
@@ -201,11 +283,12 @@ TEST_F(LevelToolAgainstGame, EveryLevelJudgesTheStrokeTableAsTheToolDoes) {
         ASSERT_NE(Create(src.number), nullptr);
         EXPECT_NEAR(level->minLength, d.minLength, 1e-4);
         EXPECT_NEAR(level->maxLength, d.maxLength, 1e-4);
-        for (const StrokeCase& c : StrokeCases()) {
-            std::vector<platform::Vec2> stroke;
-            for (const P& q : c.make(d))
-                stroke.push_back({static_cast<float>(q.x / 100), static_cast<float>(q.y / 100)});
-            EXPECT_EQ(Wins(stroke), c.mustWin) << c.name;
-        }
+        for (const StrokeCase& c : StrokeCases())
+            for (const Path& made : c.make(d)) {
+                std::vector<platform::Vec2> stroke;
+                for (const P& q : made)
+                    stroke.push_back({static_cast<float>(q.x / 100), static_cast<float>(q.y / 100)});
+                EXPECT_EQ(Wins(stroke), c.mustWin) << c.name;
+            }
     }
 }
