@@ -214,20 +214,36 @@ int MoregameManager::RequestsInFlight() const {
         std::count_if(pending_.begin(), pending_.end(), [](const WebReplyRef& r) { return !r->done; }));
 }
 
-Routine MoregameManager::FetchTexture(std::string link, std::shared_ptr<TextureRef> out) {
+Routine MoregameManager::FetchTexture(std::string link, std::string package, std::shared_ptr<TextureRef> out) {
     WebReplyRef reply = Request(link, maxImageBytes);
     auto done = [reply] { return reply->done; };
     co_await WaitUntil(done);
+    // A picture that came but is refused says so (a failed download stays silent).
+    auto refused = [&](const std::string& why) {
+        engine().log().Warning("promotion: picture for " + package + " refused: " + why);
+    };
+    if (reply->tooLarge) refused(reply->error);
     if (!reply->Ok() || !decodeImage) co_return;
     // Decoding a picture can take longer than a frame: a job does it.
-    auto task = std::make_shared<JobResult<TextureRef>>(engine().jobs(),
-                                                        [decoder = decodeImage, body = std::move(reply->body)] {
-                                                            auto tex = std::make_shared<Texture>();
-                                                            return decoder(body, *tex, nullptr) ? tex : nullptr;
-                                                        });
+    struct Decoded {
+        TextureRef texture;
+        std::string error;
+    };
+    auto task = std::make_shared<JobResult<std::shared_ptr<Decoded>>>(
+        engine().jobs(), [decoder = decodeImage, body = std::move(reply->body)] {
+            auto d = std::make_shared<Decoded>();
+            auto tex = std::make_shared<Texture>();
+            if (decoder(body, *tex, &d->error)) d->texture = tex;
+            return d;
+        });
     auto decoded = [task] { return task->Ready(); };
     co_await WaitUntil(decoded);
-    *out = task->Take();
+    const std::shared_ptr<Decoded> result = task->Take();
+    if (result && result->texture) {
+        *out = result->texture;
+        co_return;
+    }
+    refused(result && !result->error.empty() ? result->error : "it cannot be decoded");
 }
 
 // Media ------------------------------------------------------------------------------------
@@ -243,7 +259,7 @@ Routine MoregameManager::WaitLoadAllTextureFullMore() {
 Routine MoregameManager::TryStartTexture(std::string iconLink, std::string GameLink) {
     const std::string package = GetPackage(GameLink);
     auto tex = std::make_shared<TextureRef>();
-    co_await FetchTexture(iconLink, tex);
+    co_await FetchTexture(iconLink, package, tex);
     if (*tex && !FullMoregameLoaded.count(package)) FullMoregameLoaded[package] = *tex;
 }
 
@@ -253,7 +269,7 @@ Routine MoregameManager::TryLoadGame(MoregameItemUi* item) {
     if (!game) co_return;
     const std::string package = GetPackage(game->GameLink);
     auto tex = std::make_shared<TextureRef>();
-    co_await FetchTexture(game->IconLink, tex);
+    co_await FetchTexture(game->IconLink, package, tex);
     if (*tex && !MoregameLoaded.count(package)) MoregameLoaded[package] = *tex;
     if (!tile) co_return;
     if (!*tex || tile->Infor != game) {
@@ -270,7 +286,7 @@ Routine MoregameManager::TryLoadGame(MoregameFull* item, std::string iconLink) {
     if (!game) co_return;
     const std::string package = GetPackage(game->GameLink);
     auto tex = std::make_shared<TextureRef>();
-    co_await FetchTexture(iconLink, tex);
+    co_await FetchTexture(iconLink, package, tex);
     if (*tex && !FullMoregameLoaded.count(package)) FullMoregameLoaded[package] = *tex;
     if (!panel) co_return;
     if (!*tex || panel->Infor != game) {

@@ -131,8 +131,9 @@ private:
     platform::Routine DownloadClip(std::string link, std::string package, bool full);
     platform::Routine WaitRun(platform::Handle<platform::VideoPlayer> player, std::function<void()> OnComplete,
                               std::function<void()> OnFail);
-    // Fetches and decodes a picture; `out` stays null on any failure.
-    platform::Routine FetchTexture(std::string link, std::shared_ptr<platform::TextureRef> out);
+    // Fetches and decodes a picture of `package`; `out` stays null on any failure. A picture
+    // refused (over the size limits, undecodable) logs one line with the reason and the package.
+    platform::Routine FetchTexture(std::string link, std::string package, std::shared_ptr<platform::TextureRef> out);
     bool LoadMoregame(::MoregameInfors& list, bool isFull);
     // A web request, or an at-once failure when the address is not http(s) or the wait line is
     // full. Past `maxRequestsInFlight` it waits for a free slot.

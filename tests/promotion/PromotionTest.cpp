@@ -477,4 +477,32 @@ TEST_F(Promotion, LinksAndFifosAtTheClipNamesAreNeitherFollowedNorOpened) {
     EXPECT_EQ(media_fixtures::ReadFile(victim), "the player's own file");
 }
 
+TEST_F(Promotion, ARefusedPictureLogsOneLineWithTheReasonAndTheGame) {
+    Build(1);
+    manager->sheetHost = Url("");
+    manager->maxImageBytes = 4096;
+    ServeSheet(
+        {Row("a", "com.t.a", 5, 5), Row("b", "com.t.b", 5, 5), Row("c", "com.t.c", 5, 5), Row("d", "com.t.d", 5, 5)});
+    Serve("/g/com.t.a/full.png", "not a picture at all");
+    // A real header that claims 40000 x 40000 pixels.
+    std::string huge = media_fixtures::PngBytes(media_fixtures::Solid(4, 4, 1, 2, 3));
+    for (int i : {16, 20}) huge.replace(i, 4, std::string("\x00\x00\x9c\x40", 4));
+    Serve("/g/com.t.b/full.png", huge);
+    Serve("/g/com.t.c/full.png", std::string(8192, 'p'));  // past the download limit
+    Start();
+    ASSERT_TRUE(
+        Until([&] { return manager->FullMoregameLoaded.count("com.t.d") == 1 && manager->RequestsInFlight() == 0; }));
+    d.Step(10);
+    for (const char* package : {"com.t.a", "com.t.b", "com.t.c"}) {
+        SCOPED_TRACE(package);
+        const std::string prefix = std::string("promotion: picture for ") + package + " refused: ";
+        int lines = 0;
+        for (const auto& line : d.log().Texts())
+            if (line.rfind(prefix, 0) == 0 && line.size() > prefix.size()) ++lines;
+        EXPECT_EQ(lines, 1);
+        EXPECT_EQ(manager->FullMoregameLoaded.count(package), 0u);
+    }
+    for (const auto& line : d.log().Texts()) EXPECT_EQ(line.find("picture for com.t.d"), std::string::npos) << line;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/backends/desktop/NotificationUnits.h"
@@ -209,6 +210,39 @@ TEST_F(UnitsReconcile, WritesCancelsAndRepairs) {
     EXPECT_EQ(m.Take(), (std::vector<std::string>{probe, "systemctl --user stop lastline-reminder-2.timer",
                                                   "systemctl --user daemon-reload"}));
     EXPECT_TRUE(fs::exists(units.UnitFolder() / "other.timer"));
+}
+
+TEST(UnitsExecutable, APathSystemdCannotRunGetsTheAutostartEntryAndOneLine) {
+    ScopedTimeZone tz{"Europe/Berlin"};
+    const DateTime now = DateTime::FromLocal(2026, 12, 22, 10);
+    for (const char* path :
+         {"/opt/last\"line/lastline", "/home/o'neil/lastline", "/opt/back\\slash/lastline", "/opt/$HOME/lastline"}) {
+        SCOPED_TRACE(path);
+        TempDir dir;
+        FakeManager m;
+        // Units an earlier version wrote for this path: stopped and removed.
+        NotificationUnits plain({"/usr/games/lastline", {}}, dir.Path(), m.Runner());
+        plain.Reconcile({{1, now.AddSeconds(60)}}, now);
+        m.Take();
+        NotificationUnits units({path, {"--data", "/d"}}, dir.Path(), m.Runner());
+        const auto r = units.Reconcile({{1, now.AddSeconds(60)}, {2, now.AddDays(1)}}, now);
+        EXPECT_EQ(r.mode, NotificationUnits::Mode::Autostart);
+        EXPECT_TRUE(r.errors.empty());
+        EXPECT_EQ(r.notice, "reminders: the game's path " + std::string(path) +
+                                " holds a quote, backslash or dollar sign, which a systemd unit cannot run; reminders "
+                                "that fall due while the game is closed are shown at the next login");
+        EXPECT_EQ(Read(units.AutostartFile()), units.AutostartText());
+        std::set<std::string> left;
+        for (const auto& e : fs::recursive_directory_iterator(units.UnitFolder()))
+            if (!e.is_directory()) left.insert(e.path().filename().string());
+        EXPECT_TRUE(left.empty());
+        const auto calls = m.Take();
+        EXPECT_EQ(calls.front(), "systemctl --user show --property=Version");
+        EXPECT_EQ(calls.back(), "systemctl --user daemon-reload");
+        // Nothing of the path's own reaches the manager again once the old units are gone.
+        units.Reconcile({{1, now.AddSeconds(60)}}, now);
+        EXPECT_TRUE(m.Take().empty());
+    }
 }
 
 TEST_F(UnitsReconcile, WithoutServiceManagerOneAutostartEntryInstead) {

@@ -322,8 +322,21 @@ NotificationUnits::Result NotificationUnits::Reconcile(const std::vector<UnitRem
     std::error_code ec;
     // Nothing to write and nothing to take away: no need to ask the manager anything.
     if (wanted.empty() && UnitsOnDisk().empty() && !fs::exists(AutostartFile(), ec)) return r;
-    if (!ManagerAnswers(&why)) {
+    // systemd takes the executable's name without quoting or escapes: a path holding one of
+    // these characters gives units it refuses, so such a game uses the autostart entry, whose
+    // quoting carries any path.
+    const bool unitsRefuse = command_.executable.string().find_first_of("\"'\\$") != std::string::npos;
+    if (unitsRefuse || !ManagerAnswers(&why)) {
         // Units no manager will load would fire on top of the autostart entry once one does.
+        const std::vector<int> old = UnitsOnDisk();
+        if (unitsRefuse && !old.empty() && ManagerAnswers(&why)) {
+            std::vector<std::string> argv = {"systemctl", "--user", "stop"};
+            for (int id : old) argv.push_back(UnitName(id, "timer"));
+            std::string ignored;
+            Run(argv, &ignored);
+            for (int id : old) RemoveUnit(id, r);
+            SystemctlUser({"daemon-reload"}, r);
+        }
         for (int id : UnitsOnDisk()) RemoveUnit(id, r);
         if (wanted.empty()) {
             fs::remove(AutostartFile(), ec);
@@ -339,8 +352,10 @@ NotificationUnits::Result NotificationUnits::Reconcile(const std::vector<UnitRem
             }
         }
         r.mode = Mode::Autostart;
-        r.notice = "reminders: no user service manager (" + why +
-                   "); reminders that fall due while the game is closed are shown at the next login";
+        r.notice = (unitsRefuse ? "reminders: the game's path " + command_.executable.string() +
+                                      " holds a quote, backslash or dollar sign, which a systemd unit cannot run"
+                                : "reminders: no user service manager (" + why + ")") +
+                   "; reminders that fall due while the game is closed are shown at the next login";
         return r;
     }
     if (fs::exists(AutostartFile(), ec)) fs::remove(AutostartFile(), ec);

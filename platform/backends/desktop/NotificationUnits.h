@@ -10,7 +10,9 @@
 // units of reminders the schedule no longer has, writes the missing or changed ones, reloads
 // the user's service manager and starts the timers. Where no user service manager answers,
 // the units are removed and one autostart entry (<config>/autostart/lastline-reminders.desktop)
-// runs `lastline --notify-due` at the next login instead. Forget removes everything written.
+// runs `lastline --notify-due` at the next login instead; so does a game whose path holds a
+// quote, backslash or dollar sign, which systemd does not take in the executable's name. Forget removes everything
+// written.
 //
 // Programs are run by fork/exec with an argument vector (never a shell), found on PATH, and
 // waited for at most a few seconds; Reconcile blocks for that long, so the game runs it off
