@@ -65,6 +65,9 @@ TEST(Handles, ReadEmptyAfterImmediateAndDeferredDestroy) {
 }
 
 TEST(HandlesDeathTest, ArrowOnADestroyedObjectStopsNamingTheType) {
+#if !GTEST_HAS_DEATH_TEST
+    GTEST_SKIP() << "death tests need fork, which this platform has not";
+#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     HeadlessDriver d;
     Engine& e = d.engine();
@@ -75,4 +78,5 @@ TEST(HandlesDeathTest, ArrowOnADestroyedObjectStopsNamingTheType) {
     EXPECT_DEATH(h->Name(), "handle was used after its object was destroyed.*GameObject");
     Handle<Component> never;
     EXPECT_DEATH(*never, "handle was used.*Component");
+#endif
 }

@@ -17,14 +17,21 @@ public:
             why_ = "no temporary folder";
             return;
         }
+#if defined(__EMSCRIPTEN__)
+        (void)size;
+        why_ = "no mounts in wasm";
+#else
         const std::string options = "size=" + size + ",mode=0700";
         if (::mount("tmpfs", dir_.Path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
             why_ = std::string("cannot mount a tmpfs here (needs root): ") + std::strerror(errno);
         else
             mounted_ = true;
+#endif
     }
     ~ScratchMount() {
+#if !defined(__EMSCRIPTEN__)
         if (mounted_) ::umount2(dir_.Path().c_str(), MNT_DETACH);
+#endif
     }
     ScratchMount(const ScratchMount&) = delete;
     ScratchMount& operator=(const ScratchMount&) = delete;
@@ -36,8 +43,13 @@ public:
 
     // Read-only from now on (true), or writable again (false).
     bool SetReadOnly(bool ro) {
+#if defined(__EMSCRIPTEN__)
+        (void)ro;
+        return false;
+#else
         return ::mount(nullptr, dir_.Path().c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV | (ro ? MS_RDONLY : 0),
                        nullptr) == 0;
+#endif
     }
 
 private:
