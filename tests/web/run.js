@@ -26,7 +26,7 @@ const log = verbose ? (line) => console.log(line) : () => {};
 
 // How the page is asked to play a script with the simulated networks failing (so shots show the
 // game alone, as the desktop's screenshot run does).
-const kScriptQuery = (name) => `?script=${name}&ads=failing`;
+const kScriptQuery = (name) => `?script=${name}&ads=failing&store=fresh`;
 const kWin = 'Canvas/GamePlayPanel/WinGroup';
 const kNext = 'Canvas/GamePlayPanel/WinGroup/NextButton';
 
@@ -117,28 +117,29 @@ for (const name of ScriptShots(kScreens)) {
 
 Test('a mouse stroke wins level 1; the level is kept across a reload and a browser restart', async (ctx) => {
   const profile = NewProfile('kept');
+  const Levels = (s) => s.eval('[window.lastline.level, window.lastline.storedLevel]');
   try {
     await WithBrowser(async (b) => {
       const s = await game.OpenGame(b, ctx.url + '/');
-      const level = await s.eval('window.lastline.level');
-      if (level !== 1) throw new Error(`a fresh profile starts on level ${level}`);
-      await game.WinLevel(s);
-      await game.Press(s, kNext);
       await game.WaitPlayable(s);
-      const after = await s.eval('window.lastline.level');
-      if (after !== 2) throw new Error(`after the win the level is ${after}`);
+      const first = await Levels(s);
+      if (first[0] !== 1) throw new Error(`a fresh profile starts on level ${first[0]}`);
+      await game.WinLevel(s);
+      // Reloaded at once, as a player leaving on the win would: the win is kept.
       await s.send('Page.reload');
       await Sleep(200);
       await game.WaitReady(s);
       await game.WaitPlayable(s);
-      const reloaded = await s.eval('window.lastline.level');
-      if (reloaded !== 2) throw new Error(`after a reload the level is ${reloaded}`);
+      const reloaded = await Levels(s);
+      if (reloaded[0] !== 2 || reloaded[1] !== 2) throw new Error(`after a reload the level (shown, stored) is ${reloaded}`);
+      await game.WinLevel(s);
+      await Sleep(1000);  // the win sequence plays; then the player quits the browser
     }, { profile, keep: true });
     await WithBrowser(async (b) => {
       const s = await game.OpenGame(b, ctx.url + '/');
       await game.WaitPlayable(s);
-      const level = await s.eval('window.lastline.level');
-      if (level !== 2) throw new Error(`after a browser restart the level is ${level}`);
+      const level = await Levels(s);
+      if (level[0] !== 3 || level[1] !== 3) throw new Error(`after a browser restart the level (shown, stored) is ${level}`);
     }, { profile, keep: true });
   } finally {
     fs.rmSync(profile, { recursive: true, force: true });
@@ -172,7 +173,9 @@ Test('a hidden tab draws nothing and plays on when shown again', async (ctx) => 
   await WithBrowser(async (b) => {
     const s = await game.OpenGame(b, ctx.url + '/');
     await game.WaitPlayable(s);
-    const frames = () => s.eval('window.lastline.frames');
+    // `presented`: frames drawn to the canvas; `frames`: engine frames stepped (the game clock).
+    const frames = () => s.eval('window.lastline.presented');
+    const steps = () => s.eval('window.lastline.frames');
     const f0 = await frames();
     await Sleep(500);
     const f1 = await frames();
@@ -181,10 +184,12 @@ Test('a hidden tab draws nothing and plays on when shown again', async (ctx) => 
     const other = await b.newPage();
     await s.poll("document.visibilityState === 'hidden'", 5000, 'the tab hidden');
     await Sleep(200);  // a frame already on its way may still land
-    const h0 = await frames();
+    const h0 = await frames(), s0 = await steps();
     await Sleep(1500);
-    const h1 = await frames();
+    const h1 = await frames(), s1 = await steps();
     if (h1 !== h0) throw new Error(`the hidden tab drew ${h1 - h0} frames in 1.5 s`);
+    if (s1 !== s0) throw new Error(`the hidden tab stepped the game ${s1 - s0} frames in 1.5 s`);
+    if (!(await s.eval('window.lastline.hidden'))) throw new Error('the page does not know it is hidden');
     await s.send('Page.bringToFront');
     await s.poll("document.visibilityState === 'visible'", 5000, 'the tab shown');
     await Sleep(500);
