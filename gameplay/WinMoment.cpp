@@ -14,22 +14,9 @@ using namespace platform;
 
 // The hint line is a handful of points along the part; a Catmull-Rom pass through them gives
 // the round line the picture has, so the ink that grows lies on the part's own outline.
+// The ends ease in and out: the ink starts and stops on the part's own end points.
 std::vector<Vec3> WinMoment::SmoothPath(const std::vector<Vec3>& p, int steps) {
-    if (p.size() < 3 || steps < 1) return p;
-    std::vector<Vec3> out;
-    out.reserve((p.size() - 1) * static_cast<size_t>(steps) + 1);
-    const size_t n = p.size();
-    for (size_t i = 0; i + 1 < n; ++i) {
-        const Vec3 p0 = p[i == 0 ? 0 : i - 1], p1 = p[i], p2 = p[i + 1], p3 = p[std::min(i + 2, n - 1)];
-        for (int s = 0; s < steps; ++s) {
-            const float t = static_cast<float>(s) / static_cast<float>(steps), t2 = t * t, t3 = t2 * t;
-            out.push_back((p1 * 2.f + (p2 - p0) * t + (p0 * 2.f - p1 * 5.f + p2 * 4.f - p3) * t2 +
-                           (p1 * 3.f - p0 - p2 * 3.f + p3) * t3) *
-                          0.5f);
-        }
-    }
-    out.push_back(p.back());
-    return out;
+    return p.size() < 3 ? p : CatmullRomCurve(p, steps, CurveEnds::Clamped);
 }
 
 void WinMoment::LoadSettings(const SettingsReader& s) {

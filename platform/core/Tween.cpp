@@ -135,26 +135,7 @@ protected:
         way.push_back(g->transform().LocalPosition());
         way.insert(way.end(), points.begin(), points.end());
         poly_.clear();
-        if (type == PathType::Linear) {
-            poly_ = way;
-        } else {
-            poly_.push_back(way.front());
-            const size_t n = way.size();
-            for (size_t i = 0; i + 1 < n; ++i) {
-                // Past either end the curve continues straight, mirrored about the end point.
-                const Vec3 p0 = i == 0 ? way[0] * 2 - way[1] : way[i - 1];
-                const Vec3 p1 = way[i], p2 = way[i + 1];
-                const Vec3 p3 = i + 2 < n ? way[i + 2] : way[n - 1] * 2 - way[n - 2];
-                for (int j = 1; j < subdivisions; ++j) {
-                    const float t = static_cast<float>(j) / static_cast<float>(subdivisions);
-                    const float t2 = t * t, t3 = t2 * t;
-                    poly_.push_back((p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 +
-                                     (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
-                                    0.5f);
-                }
-                poly_.push_back(p2);  // exactly through every given point
-            }
-        }
+        poly_ = type == PathType::Linear ? std::move(way) : CatmullRomCurve(way, subdivisions, CurveEnds::Mirrored);
         cum_.assign(poly_.size(), 0.f);
         for (size_t i = 1; i < poly_.size(); ++i) cum_[i] = cum_[i - 1] + Distance(poly_[i - 1], poly_[i]);
     }
@@ -459,6 +440,29 @@ TweenHandle DoLocalPath(Transform& t, std::vector<Vec3> points, float duration, 
     c->subdivisions = subdivisionsPerSegment;
     c->duration = detail::CheckedDuration(duration, e.log());
     return e.tweens().Add(c).SetTarget(&t.gameObject());
+}
+
+std::vector<Vec3> CatmullRomCurve(const std::vector<Vec3>& p, int steps, CurveEnds ends) {
+    if (p.size() < 2 || steps < 1) return p;
+    const size_t n = p.size();
+    const bool mirrored = ends == CurveEnds::Mirrored;
+    std::vector<Vec3> out;
+    out.reserve((n - 1) * static_cast<size_t>(steps) + 1);
+    out.push_back(p.front());
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const Vec3 p0 = i > 0 ? p[i - 1] : mirrored ? p[0] * 2 - p[1] : p[0];
+        const Vec3 p1 = p[i], p2 = p[i + 1];
+        const Vec3 p3 = i + 2 < n ? p[i + 2] : mirrored ? p[n - 1] * 2 - p[n - 2] : p[n - 1];
+        for (int j = 1; j < steps; ++j) {
+            const float t = static_cast<float>(j) / static_cast<float>(steps);
+            const float t2 = t * t, t3 = t2 * t;
+            out.push_back(
+                (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 + (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
+                0.5f);
+        }
+        out.push_back(p2);  // exactly through every given point
+    }
+    return out;
 }
 
 }  // namespace platform

@@ -52,6 +52,17 @@ class Transform;
 enum class LoopType { Restart, Yoyo, Incremental };
 enum class PathType { Linear, CatmullRom };
 
+// How a Catmull-Rom curve treats its two ends, where a neighbour point is missing.
+enum class CurveEnds {
+    Mirrored,  // the curve leaves each end as if it went on straight, mirrored about the end point
+    Clamped,   // the end point stands in for its missing neighbour, so the curve eases into the end
+};
+
+// A Catmull-Rom curve through `points`: `steps` points per segment, each given point exactly at
+// index k * steps, the last point last. Fewer than two points or steps below 1 come back as
+// they are.
+std::vector<Vec3> CatmullRomCurve(const std::vector<Vec3>& points, int steps, CurveEnds ends);
+
 namespace detail {
 class TweenCore;
 }

@@ -75,3 +75,22 @@ TEST(TweenPath, NoPointsIsLoggedAndGivesAnEmptyHandle) {
     EXPECT_EQ(go->transform().LocalPosition(), (Vec3{0, 0, 0}));
     EXPECT_FALSE(still);
 }
+
+TEST(CatmullRomCurve, EndRuleDecidesHowTheCurveLeavesItsEnds) {
+    // Evenly spaced points on a line: mirrored ends keep the pace even to the very ends, clamped
+    // ends ease in and out; both pass through every given point at index k * steps.
+    const std::vector<Vec3> line{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    for (CurveEnds ends : {CurveEnds::Mirrored, CurveEnds::Clamped}) {
+        SCOPED_TRACE(ends == CurveEnds::Mirrored ? "mirrored" : "clamped");
+        const std::vector<Vec3> c = CatmullRomCurve(line, 4, ends);
+        ASSERT_EQ(c.size(), 9u);
+        for (size_t k = 0; k < line.size(); ++k) EXPECT_EQ(c[k * 4], line[k]);
+        const float first = c[1].x - c[0].x, middle = c[4].x - c[3].x;
+        if (ends == CurveEnds::Mirrored)
+            EXPECT_NEAR(first, middle, 1e-6f);
+        else
+            EXPECT_LT(first, middle * 0.9f);
+    }
+    EXPECT_EQ(CatmullRomCurve({{1, 2, 0}}, 4, CurveEnds::Mirrored).size(), 1u);
+    EXPECT_EQ(CatmullRomCurve(line, 0, CurveEnds::Clamped), line);
+}
