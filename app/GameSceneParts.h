@@ -14,6 +14,12 @@
 //                      |                   | Canvas/NoticeBanner
 //
 // Each part reads its own sections of the settings file and returns what later parts wire to.
+//
+// The managers' `Ins` fields (GameManager, PlayerController, DymamicDataManager,
+// GamePlayPanelController, SoundManager, CanvasManager) hold the instance while the scene
+// exists. The scene's own components use them without a test: every manager is wired before
+// any of them wakes and they go together, so none of their call-backs runs without the others.
+// Code from outside the scene tests them.
 #include <nlohmann/json.hpp>
 
 #include "app/SceneNodes.h"

@@ -5,10 +5,7 @@
 
 class DymamicDataManager : public platform::Component {
 public:
-    // The instance while the game scene exists. The scene's own components use it without a
-    // test: the scene wires every manager before any of them wakes and they go together, so
-    // none of their call-backs runs without it. Code from outside the scene tests it.
-    static DymamicDataManager* Ins;
+    static DymamicDataManager* Ins;  // the game scene's one instance (when to test it: app/GameSceneParts.h)
 
     int curLevel = 1;  // 1..165
     bool IsRate = false;

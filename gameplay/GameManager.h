@@ -26,10 +26,7 @@ struct FinishedStroke {
 
 class GameManager : public platform::Component {
 public:
-    // The instance while the game scene exists. The scene's own components use it without a
-    // test: the scene wires every manager before any of them wakes and they go together, so
-    // none of their call-backs runs without it. Code from outside the scene tests it.
-    static GameManager* Ins;
+    static GameManager* Ins;  // the game scene's one instance (when to test it: app/GameSceneParts.h)
 
     platform::Handle<LevelController> curLevel;  // the level now in the scene; empty before the first
     bool IsVibrateOn = true;

@@ -21,10 +21,7 @@ class StrokeFeedback;
 
 class PlayerController : public platform::Component {
 public:
-    // The instance while the game scene exists. The scene's own components use it without a
-    // test: the scene wires every manager before any of them wakes and they go together, so
-    // none of their call-backs runs without it. Code from outside the scene tests it.
-    static PlayerController* Ins;
+    static PlayerController* Ins;  // the game scene's one instance (when to test it: app/GameSceneParts.h)
 
     bool IsClear = false;  // every point so far lies on the target
     platform::Handle<platform::LineRenderer> line;

@@ -7,10 +7,7 @@ class RatePopupController;
 
 class CanvasManager : public platform::Component {
 public:
-    // The instance while the game scene exists. The scene's own components use it without a
-    // test: the scene wires every manager before any of them wakes and they go together, so
-    // none of their call-backs runs without it. Code from outside the scene tests it.
-    static CanvasManager* Ins;
+    static CanvasManager* Ins;  // the game scene's one instance (when to test it: app/GameSceneParts.h)
 
     platform::Handle<SettingPopupController> settingPopup;
     platform::Handle<RatePopupController> ratePopup;
