@@ -1,13 +1,21 @@
 #include "gameplay/LevelController.h"
 
+#include <string>
+
 #include "gameplay/MapTool.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 
 using platform::GameObject;
 
 void LevelController::SetChildActive(int index, bool on) {
-    if (GameObject* child = gameObject().Child(index)) child->SetActive(on);
+    if (index < gameObject().ChildCount()) {
+        gameObject().Child(index)->SetActive(on);
+        return;
+    }
+    engine().log().Error("level " + gameObject().Name() + " has no child " + std::to_string(index) + " (" +
+                         (index == 0 ? "puzzle" : "solved") + " view)");
 }
 
 void LevelController::OnLevelStart() {

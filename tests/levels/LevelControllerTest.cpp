@@ -57,6 +57,25 @@ TEST_F(LevelViews, EachCallShowsItsViewsAndLeavesOtherChildrenAlone) {
     }
 }
 
+TEST_F(LevelViews, MissingViewIsLoggedAndTheRestStillSwitches) {
+    // A damaged resource with only the puzzle view: each call switches what exists and names
+    // the view it lacks.
+    GameObject* root = engine().CreateObject("Level7");
+    GameObject* puzzle = engine().CreateObject("Puzzle", root);
+    GameObject* hint = engine().CreateObject("Hint");
+    auto* lc = root->AddComponent<LevelController>();
+    lc->hintParent = hint;
+    driver.log().SetCapture(true);
+    lc->OnLevelStart();
+    EXPECT_TRUE(puzzle->ActiveSelf());
+    EXPECT_FALSE(hint->ActiveSelf());
+    EXPECT_EQ(driver.log().Texts(), std::vector<std::string>{"level Level7 has no child 1 (solved view)"});
+    driver.log().ClearCaptured();
+    lc->OnWin();
+    EXPECT_FALSE(puzzle->ActiveSelf());
+    EXPECT_EQ(driver.log().Texts(), std::vector<std::string>{"level Level7 has no child 1 (solved view)"});
+}
+
 TEST_F(LevelViews, DefaultsAndSettingsRoundTrip) {
     LevelController fresh;
     EXPECT_FLOAT_EQ(fresh.minLength, 0.5f);
