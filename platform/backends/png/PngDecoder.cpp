@@ -5,8 +5,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "platform/core/Files.h"
 
 namespace platform {
 
@@ -21,7 +25,7 @@ void OnPngWarning(png_structp, png_const_charp) {}
 // a chunk that claims more bytes than the file holds fails at once instead of being skipped
 // piece by piece.
 struct MemoryInput {
-    std::vector<uint8_t> bytes;
+    std::string bytes;
     size_t at = 0;
 };
 
@@ -35,23 +39,18 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
 // Every chunk's claimed length fits in the bytes that follow it. libpng allocates some chunks
 // (a suggested palette, say) at their claimed size before reading them, so a few bytes that
 // claim gigabytes would be a gigabyte allocation.
-bool ChunksFit(const std::vector<uint8_t>& b) {
+bool ChunksFit(std::string_view text) {
+    const auto* b = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
     size_t at = 8;  // the signature; libpng checks it
-    while (at + 12 <= b.size()) {
+    while (at + 12 <= size) {
         const size_t length = (size_t(b[at]) << 24) | (size_t(b[at + 1]) << 16) | (size_t(b[at + 2]) << 8) | b[at + 3];
-        if (length > b.size() - at - 12) return false;
+        if (length > size - at - 12) return false;
         if (std::memcmp(&b[at + 4], "IEND", 4) == 0) return true;
         at += 12 + length;
     }
     return false;
 }
-
-struct FileCloser {
-    FILE* f = nullptr;
-    ~FileCloser() {
-        if (f) std::fclose(f);
-    }
-};
 
 // Every libpng call sits in these two functions, whose locals after setjmp are plain values,
 // so a long jump from libpng skips no destructor. The vectors belong to the caller.
@@ -150,20 +149,11 @@ bool WriteFile(const std::filesystem::path& file, png_uint_32 w, png_uint_32 h, 
 }  // namespace
 
 bool DecodePng(const std::filesystem::path& file, Texture& out) {
-    MemoryInput input;
-    {
-        FileCloser in{std::fopen(file.c_str(), "rb")};
-        if (!in.f) return false;
-        // The largest picture we accept compresses far below this; a bigger file is not ours.
-        constexpr size_t kMaxFileBytes = size_t(kMaxPngSide) * kMaxPngSide * 4 + (1u << 20);
-        uint8_t buf[65536];
-        size_t n = 0;
-        while ((n = std::fread(buf, 1, sizeof buf, in.f)) > 0) {
-            if (input.bytes.size() + n > kMaxFileBytes) return false;
-            input.bytes.insert(input.bytes.end(), buf, buf + n);
-        }
-        if (std::ferror(in.f)) return false;
-    }
+    // The largest picture we accept compresses far below this; a bigger file is not ours.
+    constexpr size_t kMaxFileBytes = size_t(kMaxPngSide) * kMaxPngSide * 4 + (1u << 20);
+    FileText read = ReadRegularFile(file, kMaxFileBytes);
+    if (!read) return false;
+    MemoryInput input{std::move(read.text)};
     if (!ChunksFit(input.bytes)) return false;
     std::vector<uint8_t> rgba;
     std::vector<png_bytep> rows;
