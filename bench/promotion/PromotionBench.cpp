@@ -18,6 +18,7 @@
 
 #include "app/PromotionScene.h"
 #include "app/Scenes.h"
+#include "bench/sdl/SdlBenchKit.h"
 #include "gameplay/GameManager.h"
 #include "platform/assets/Assets.h"
 #include "platform/backends/ffmpeg/FfmpegVideo.h"
@@ -34,28 +35,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int W = 720, H = 1280;
+using benchkit::FullScreen;
+using benchkit::H;
+using benchkit::kBuild;
+using benchkit::RssKb;
+using benchkit::Soft;
+using benchkit::W;
 double gBareNs = 0;
-const std::string kBuild = LASTLINE_BUILD_DIR;
 const std::string kGame = "com.lastline.skyhopper";
-
-struct Soft {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    ~Soft() {
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-};
-
-SDL_Texture* FullScreen(SDL_Renderer* r, Uint32 seed) {
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, W, H);
-    std::vector<Uint32> px(static_cast<size_t>(W) * H);
-    for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<Uint32>(i * 2654435761u + seed) >> 8;
-    SDL_UpdateTexture(t, nullptr, px.data(), W * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return t;
-}
 
 void BareLoop(benchmark::State& state) {
     Soft s;
@@ -93,21 +80,13 @@ struct Game {
         const fs::path sample = kBuild + "/promotion-sample/g/" + kGame;
         fs::copy_file(sample / "full.mp4", data / "MoreGameImageSG" / (kGame + "Full.mp4"));
         fs::copy_file(sample / "small.mp4", data / "MoreGameImageSG" / (kGame + "Small.mp4"));
-        e.log().SetCapture(false);
-        e.log().SetEcho(false);
-        auto& assets = e.Service<Assets>();
-        assets.SetRoot(kBuild + "/resources");
-        assets.SetDecodePixels(true);
-        assets.SetImageDecoder(DecodePng);
+        benchkit::PrepareEngine(e);
         e.SetService<Store>(std::make_unique<MemoryStore>());
         e.Service<Video>().SetBackend(MakeFfmpegVideoBackend(e.jobs()));
         auto env = std::make_unique<PromotionEnvironment>();
         env->dataFolder = data;
         e.SetService<PromotionEnvironment>(std::move(env));
-        RegisterGameComponents(e);
-        RegisterScenes(e, LoadSceneSettings(e, kBuild + "/settings"));
-        driver.LoadScene("Loading");
-        driver.StepUntil([] { return GameManager::Ins && GameManager::Ins->curLevel; }, 60 * 30);
+        benchkit::LoadGameScene(driver);
         m = MoregameManager::Ins;
         auto game = std::make_shared<MoregameInfor>();
         game->GameName = "Sky Hopper";
@@ -144,7 +123,7 @@ struct Game {
 void PanelFrame(benchmark::State& state, bool clip) {
     Game g;
     Soft s;
-    SdlRenderer r(g.e, s.renderer, kBuild + "/resources/Font/Comfortaa-Bold.ttf");
+    SdlRenderer r(g.e, s.renderer, benchkit::kFont);
     if (!g.OpenPanel()) {
         state.SkipWithError("the panel never played its clip");
         return;
@@ -197,20 +176,6 @@ void PanelStillFrame(benchmark::State& state) { PanelFrame(state, false); }
 void PanelClipFrame(benchmark::State& state) { PanelFrame(state, true); }
 BENCHMARK(PanelStillFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PanelClipFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-long RssKb() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    long v = 0;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            in >> v;
-            return v;
-        }
-        in.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
 
 void VideoPoolMemory(benchmark::State& state) {
     for (auto _ : state) {

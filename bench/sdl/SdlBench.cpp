@@ -27,6 +27,7 @@
 #include <string>
 
 #include "app/Scenes.h"
+#include "bench/sdl/SdlBenchKit.h"
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelSequence.h"
@@ -43,7 +44,11 @@ using namespace platform;
 
 namespace {
 
-constexpr int W = 720, H = 1280;
+using benchkit::FullScreen;
+using benchkit::H;
+using benchkit::RssKb;
+using benchkit::Soft;
+using benchkit::W;
 double gBareP50[2] = {0, 0}, gBareP99[2] = {0, 0}, gBareCpu[2] = {0, 0};
 
 double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
@@ -82,15 +87,6 @@ struct Target {
         SDL_RenderPresent(renderer);
     }
 };
-
-SDL_Texture* FullScreen(SDL_Renderer* r, Uint32 seed) {
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, W, H);
-    std::vector<Uint32> px(static_cast<size_t>(W) * H);
-    for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<Uint32>(i * 2654435761u + seed) >> 8;
-    SDL_UpdateTexture(t, nullptr, px.data(), W * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return t;
-}
 
 // Frame times of one state; reported as p50, p99 and worst, and as ratios to the bare loop.
 struct Frames {
@@ -162,21 +158,12 @@ struct Game {
     HeadlessDriver driver{1.f / 60.f};
     Engine& e = driver.engine();
     Game() {
-        const std::string build = LASTLINE_BUILD_DIR;
-        e.log().SetCapture(false);
-        e.log().SetEcho(false);
-        auto& assets = e.Service<Assets>();
-        assets.SetRoot(build + "/resources");
-        assets.SetDecodePixels(true);
-        assets.SetImageDecoder(DecodePng);
+        benchkit::PrepareEngine(e);
         // Rated already: the rate prompt stays closed, so each figure measures one thing.
         auto store = std::make_unique<MemoryStore>();
         store->SetInt(keys::IsRate, 1);
         e.SetService<Store>(std::move(store));
-        RegisterGameComponents(e);
-        RegisterScenes(e, LoadSceneSettings(e, build + "/settings"));
-        driver.LoadScene("Loading");
-        driver.StepUntil([] { return GameManager::Ins && GameManager::Ins->curLevel; }, 60 * 30);
+        benchkit::LoadGameScene(driver);
         driver.StepSeconds(1.0);
     }
 };
@@ -188,8 +175,7 @@ struct Front {
     Target t;
     SdlRenderer r;
     Viewport vp = Viewport::Fit(W, H);
-    explicit Front(int backend)
-        : t(backend), r(g.e, t.renderer, std::string(LASTLINE_BUILD_DIR) + "/resources/Font/Comfortaa-Bold.ttf") {}
+    explicit Front(int backend) : t(backend), r(g.e, t.renderer, benchkit::kFont) {}
     void Frame(bool full = false) {
         g.e.Step(1.f / 60.f);
         if (full) r.Invalidate();
@@ -333,19 +319,10 @@ void CreateLevel(benchmark::State& state) {
 }
 BENCHMARK(CreateLevel)->Unit(benchmark::kMillisecond)->Iterations(165);
 
-struct Soft {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    ~Soft() {
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-};
-
 void IdleWinScreen(benchmark::State& state) {
     Game g;
     Soft s;
-    SdlRenderer r(g.e, s.renderer, std::string(LASTLINE_BUILD_DIR) + "/resources/Font/Comfortaa-Bold.ttf");
+    SdlRenderer r(g.e, s.renderer, benchkit::kFont);
     GameManager::Ins->OnWin();
     g.driver.StepSeconds(3.0);  // the win animations settle
     const Viewport vp = Viewport::Fit(W, H);
@@ -372,26 +349,12 @@ void IdleWinScreen(benchmark::State& state) {
 }
 BENCHMARK(IdleWinScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-long RssKb() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    long v = 0;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            in >> v;
-            return v;
-        }
-        in.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
-
 void AllLevelsRss(benchmark::State& state) {
     ReturnLargeBuffersToSystem();  // as the window game does
     for (auto _ : state) {
         Game g;
         Soft s;
-        SdlRenderer r(g.e, s.renderer, std::string(LASTLINE_BUILD_DIR) + "/resources/Font/Comfortaa-Bold.ttf");
+        SdlRenderer r(g.e, s.renderer, benchkit::kFont);
         const Viewport vp = Viewport::Fit(W, H);
         ReleaseTrimmer trimmer;
         long first = 0;
