@@ -402,10 +402,13 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
             if (ColourDistance(PixelAt(d.puzzle.get(), q), 0x3A86FF) < kStrokeColourDistance) ++d.strokeColourPixels;
         }
 
-    // Longer, curvier, narrower and less plain parts are harder.
-    d.difficulty = 0.7 * d.length + std::min(d.turning, 600.0) / 120 + 2 * kEarlyMinHalfWidth / d.halfWidth +
-                   6 * (1 - d.readability);
+    d.difficulty = DifficultyOf(d, d.halfWidth);
     return true;
+}
+
+double DifficultyOf(const LevelData& d, double halfWidth) {
+    return 0.7 * d.length + std::min(d.turning, 600.0) / 120 + 2 * kEarlyMinHalfWidth / halfWidth +
+           6 * (1 - d.readability);
 }
 
 double MeasureHalfWidth(const LevelData& d) {

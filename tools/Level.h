@@ -74,6 +74,9 @@ struct LevelData {
 
 // The target half-width of level n on screen (design pixels).
 double HalfWidthFor(int n, const Params& params);
+// How hard a built level is with a target of `halfWidth`: longer, curvier, narrower and less
+// plain parts are harder. The ramp of the sequence and tools/ramp/arrange.py both go by it.
+double DifficultyOf(const LevelData& d, double halfWidth);
 bool BuildLevel(const LevelSource& src, LevelData& out, std::string& error);
 // The narrowest half-width of the built target around the stroke, design pixels.
 double MeasureHalfWidth(const LevelData& d);

@@ -4,7 +4,10 @@
 // draws the review sheets.
 //
 //   lastline_levels --content <dir> --out <resources dir> [--sheets <dir>] [--sheet-levels a-b]
-//                   [--levels a-b] [--stats]
+//                   [--levels a-b] [--stats] [--ramp <file>]
+//
+// --ramp writes one JSON line per built level: its target half-width and difficulty at every
+// place 1 to 165, the figures tools/ramp/arrange.py orders the levels by.
 #include <cairo.h>
 
 #include <algorithm>
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
     fs::path content, out, sheets;
     int first = 1, last = kLevelCount, sheetFirst = 0, sheetLast = -1;
     bool stats = false;
+    fs::path ramp;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -68,6 +72,8 @@ int main(int argc, char** argv) {
             sheets = next();
         else if (arg == "--stats")
             stats = true;
+        else if (arg == "--ramp")
+            ramp = next();
         else if (arg == "--levels" && ParseRange(next(), first, last)) {
         } else if (arg == "--sheet-levels" && ParseRange(next(), sheetFirst, sheetLast)) {
         } else {
@@ -78,7 +84,7 @@ int main(int argc, char** argv) {
     if (content.empty() || out.empty()) {
         std::fprintf(stderr,
                      "usage: lastline_levels --content <dir> --out <resources dir> [--sheets <dir>] [--sheet-levels "
-                     "a-b] [--levels a-b] [--stats]\n");
+                     "a-b] [--levels a-b] [--stats] [--ramp <file>]\n");
         return 2;
     }
 
@@ -191,6 +197,24 @@ int main(int argc, char** argv) {
                 d.maxLength, d.boundsMin.x, d.boundsMin.y, d.boundsMax.x, d.boundsMax.y,
                 d.polygon ? "polygon" : "circles", d.winLo, d.winHi, d.attach.c_str(), d.routes.size(),
                 d.endTouches[0] ? "body" : "free", d.endTouches[1] ? "body" : "free");
+    }
+    if (!ramp.empty()) {
+        std::ofstream rampOut(ramp);
+        for (int n = first; n <= last; ++n) {
+            if (data[n].difficulty <= 0) continue;  // not built
+            nlohmann::json line{
+                {"level", n}, {"halfWidth", nlohmann::json::array()}, {"difficulty", nlohmann::json::array()}};
+            for (int place = 1; place <= kLevelCount; ++place) {
+                const double hw = HalfWidthFor(place, byNumber[n]->params);
+                line["halfWidth"].push_back(hw);
+                line["difficulty"].push_back(DifficultyOf(data[n], hw));
+            }
+            rampOut << line.dump() << "\n";
+        }
+        if (!rampOut) {
+            std::fprintf(stderr, "lastline_levels: cannot write %s\n", ramp.string().c_str());
+            ++failed;
+        }
     }
     if (first == 1 && last == kLevelCount) {
         for (const std::string& problem : CheckSequence(sources, data)) {

@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """Orders the level pool (tools/ramp/pool.txt) into content/levels.txt.
 
-The level tool measures every entry (line length, turning, readability); each level's
-difficulty follows from those and from its place (the target narrows and the picture loses
-its 1.2 scale at 70). Levels are then placed one by one, each the entry whose difficulty is
-closest to a rising target, with an easier one every tenth level from 25 on, never the same
-subject or kind of missing part as the level before, and a subject's second drawing at least
-40 levels after its first. The tool checks the result again when it builds the levels.
+The level tool measures every entry and gives its difficulty and target half-width at every
+place (the target narrows with the place); the formulas live in the tool alone. Levels are
+then placed one by one, each the entry whose difficulty is closest to a rising target, with an
+easier one every tenth level from 25 on, never the same subject or kind of missing part as the
+level before, and a subject's second drawing at least 40 levels after its first. The tool checks the result again when it builds the levels.
 
     tools/ramp/arrange.py --tool build/tools/lastline_levels [--pool F] [--out content/levels.txt]
 """
 import argparse
+import json
 import os
 import re
 import subprocess
@@ -18,16 +18,6 @@ import sys
 import tempfile
 
 LEVELS = 165
-
-
-def half_width(n, wider=0.0):
-    hw = 80 - (n - 1) * 28.0 / 19 if n <= 20 else 50 - (n - 21) * 22.0 / 144
-    if n > 20 and n % 10 == 5:
-        hw += 14
-    hw += wider
-    return max(hw, 48 if n <= 20 else 24)
-
-
 
 
 def read_pool(path):
@@ -53,7 +43,8 @@ STATS = re.compile(r"^\s*(\d+) (\S+)\s+(\S+)\s+miss=\d+ len=\s*([\d.]+) turn=\s*
 
 
 def measure(tool, pool):
-    """Line length at scale 1, turning and readability of every pool entry."""
+    """Line length at scale 1 and readability of every pool entry, and its target half-width
+    and difficulty at every place."""
     out = {}
     for start in range(0, len(pool), LEVELS):
         chunk = pool[start:start + LEVELS]
@@ -80,21 +71,26 @@ def measure(tool, pool):
             os.makedirs(os.path.join(tmp, 'content'))
             with open(os.path.join(tmp, 'content', 'levels.txt'), 'w') as f:
                 f.write('\n'.join(lines) + '\n')
+            ramp = os.path.join(tmp, 'ramp.jsonl')
             run = subprocess.run([tool, '--content', os.path.join(tmp, 'content'), '--out',
-                                  os.path.join(tmp, 'out'), '--stats'], capture_output=True, text=True)
+                                  os.path.join(tmp, 'out'), '--stats', '--ramp', ramp], capture_output=True, text=True)
             for line in run.stdout.splitlines():
                 m = STATS.match(line)
                 if not m or int(m.group(1)) not in where:
                     continue
                 n = int(m.group(1))
-                out[where[n]] = {'length': float(m.group(4)), 'turning': float(m.group(5)),
-                                 'readability': float(m.group(8)) / 100}
-    return out
+                out[where[n]] = {'length': float(m.group(4)), 'readability': float(m.group(8)) / 100}
+            with open(ramp) as f:
+                for line in f:
+                    r = json.loads(line)
+                    if r['level'] in where and where[r['level']] in out:
+                        out[where[r['level']]].update(halfWidth=r['halfWidth'], difficulty=r['difficulty'])
+    return {i: m for i, m in out.items() if 'difficulty' in m}
 
 
 def difficulty(m, n, entry):
-    hw = half_width(n, float(entry['params'].get('wider', 0)))
-    return 0.7 * m['length'] + min(m['turning'], 600) / 120 + 2 * 48 / hw + 6 * (1 - m['readability'])
+    """The difficulty of a measured entry at place n, as the level tool computes it."""
+    return m['difficulty'][n - 1]
 
 
 def target(n):
@@ -111,7 +107,7 @@ def cost(order, pool, measures):
         e, m = pool[i], measures[i]
         d = difficulty(m, n, e)
         total += (d - target(n)) ** 2
-        hw = half_width(n, float(e['params'].get('wider', 0)))
+        hw = m['halfWidth'][n - 1]
         if m['length'] * 100 < 2 * hw + 4:
             total += 1000
         if n <= 10 and (m['readability'] < 0.9 or d > 3.9):
