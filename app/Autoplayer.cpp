@@ -19,10 +19,14 @@
 
 using namespace platform;
 
-namespace {
+bool IsLevelPlayable(int n) {
+    GamePlayPanelController* p = GamePlayPanelController::Ins;
+    return GameManager::Ins && GameManager::Ins->curLevelNum == n && GameManager::Ins->curLevel &&
+           PlayerController::Ins && PlayerController::Ins->IsPlaying && p &&
+           !(p->LevelChangeEffect && p->LevelChangeEffect->gameObject().ActiveSelf());
+}
 
-// The hint line in screen pixels, resampled to about one point per `step` pixels.
-std::vector<Vec2> ScreenPath(Engine& e, LevelController& level, float step) {
+std::vector<Vec2> HintScreenPath(Engine& e, LevelController& level, float step) {
     std::vector<Vec2> out;
     GameObject* hint = level.hintParent.Get();
     Camera* cam = Camera::Main(e);
@@ -45,7 +49,7 @@ std::vector<Vec2> ScreenPath(Engine& e, LevelController& level, float step) {
     return out;
 }
 
-void Tap(HeadlessDriver& d, GameObject* button) {
+void TapObject(HeadlessDriver& d, GameObject* button) {
     if (!button) return;
     auto* rt = button->GetComponent<RectTransform>();
     if (!rt) return;
@@ -53,38 +57,27 @@ void Tap(HeadlessDriver& d, GameObject* button) {
     d.Tap(c.x, c.y);
 }
 
-// Closes the rate prompt with "not now" when it is up.
 void DismissRatePrompt(HeadlessDriver& d) {
     RatePopupController* rate = CanvasManager::Ins ? CanvasManager::Ins->ratePopup.Get() : nullptr;
     if (!rate || !rate->gameObject().ActiveSelf()) return;
     d.StepUntil([rate] { return !rate->IsAnimRuning; }, 120);
-    Tap(d, rate->gameObject().Find("Box/NotNowButton"));
+    TapObject(d, rate->gameObject().Find("Box/NotNowButton"));
     d.StepUntil([rate] { return !rate->gameObject().ActiveSelf(); }, 120);
 }
-
-}  // namespace
 
 AutoplayResult RunAutoplay(HeadlessDriver& d, int from, int to, std::ostream& out) {
     AutoplayResult result;
     Engine& e = d.engine();
     Random wobble(0x5eed);
     for (int n = from; n <= to; ++n) {
-        const bool ready = d.StepUntil(
-            [n] {
-                // Also wait for the level-change cover to lift: a player cannot draw through it.
-                GamePlayPanelController* p = GamePlayPanelController::Ins;
-                return GameManager::Ins && GameManager::Ins->curLevelNum == n && GameManager::Ins->curLevel &&
-                       PlayerController::Ins && PlayerController::Ins->IsPlaying && p &&
-                       !(p->LevelChangeEffect && p->LevelChangeEffect->gameObject().ActiveSelf());
-            },
-            600);
+        const bool ready = d.StepUntil([n] { return IsLevelPlayable(n); }, 600);
         if (!ready) {
             out << "level " << n << " failed: the level was not created" << std::endl;
             result.failed += 1;
             if (GameManager::Ins) GameManager::Ins->CreateLevel(LevelSequence::Next(n));
             continue;
         }
-        std::vector<Vec2> path = ScreenPath(e, *GameManager::Ins->curLevel, 10.f);
+        std::vector<Vec2> path = HintScreenPath(e, *GameManager::Ins->curLevel, 10.f);
         // A finger is never perfectly steady: a small deterministic wobble around the line.
         for (size_t i = 1; i + 1 < path.size(); ++i)
             path[i] = path[i] + Vec2{wobble.Range(-2.f, 2.f), wobble.Range(-2.f, 2.f)};
@@ -108,7 +101,7 @@ AutoplayResult RunAutoplay(HeadlessDriver& d, int from, int to, std::ostream& ou
         GamePlayPanelController* panel = GamePlayPanelController::Ins;
         d.StepUntil([panel] { return !panel->IsAnimRuning; }, 120);
         DismissRatePrompt(d);
-        Tap(d, panel->nextButton ? &panel->nextButton->gameObject() : nullptr);
+        TapObject(d, panel->nextButton ? &panel->nextButton->gameObject() : nullptr);
     }
     out << result.passed << " passed, " << result.failed << " failed" << std::endl;
     return result;
