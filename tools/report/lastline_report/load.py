@@ -61,9 +61,9 @@ def _pieces(files):
 
 def _quote(lines):
     """CSV rows of one quoted field each, from complete lines (ending in a newline)."""
+    if b'\r' in lines:
+        lines = lines.replace(b'\r\n', b'\n')
     body = lines[:-1]
-    if b'\r' in body:
-        body = body.replace(b'\r\n', b'\n')
     return b'"' + body.replace(b'"', b'""').replace(b'\n', b'"\n"') + b'"\n'
 
 
