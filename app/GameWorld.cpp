@@ -29,6 +29,24 @@ SettingsReader Section(GameSceneBuild& b, const char* key) {
     return SettingsReader(SettingsAt(b.settings, key), nullptr, &b.e.log());
 }
 
+// A particle section whose colours may name palette colours; the engine's particles read
+// only "#RRGGBB" or [r, g, b, a].
+json WithPaletteColours(const json& section, const SceneLayout& layout) {
+    json out = section;
+    if (!out.is_object() || !out.contains("colors") || !out["colors"].is_array()) return out;
+    for (json& c : out["colors"])
+        if (c.is_string() && !c.get<std::string>().starts_with("#")) {
+            const Color k = layout.Palette(c.get<std::string>());
+            c = {k.r, k.g, k.b, k.a};
+        }
+    return out;
+}
+
+void LoadParticles(GameSceneBuild& b, ParticleSystem& p, const char* key) {
+    const json section = WithPaletteColours(SettingsAt(b.settings, key), b.ui.layout);
+    p.LoadSettings(SettingsReader(section, nullptr, &b.e.log()));
+}
+
 GameObject* BuildTutorialHand(GameSceneBuild& b) {
     GameObject* hand = b.roots.Make("TutorialHand");
     auto* sprite = hand->AddComponent<SpriteRenderer>();
@@ -43,7 +61,7 @@ GameObject* BuildTutorialHand(GameSceneBuild& b) {
 ParticleSystem* BuildWinEffect(GameSceneBuild& b) {
     GameObject* fxObj = b.roots.Make("WinEffect");
     auto* fx = fxObj->AddComponent<ParticleSystem>();
-    fx->LoadSettings(Section(b, "winEffect"));
+    LoadParticles(b, *fx, "winEffect");
     // Where the burst starts, world units (the picture's centre by default).
     fxObj->transform().SetLocalPosition(Section(b, "winEffect").Vector("position", {}));
     return fx;
@@ -69,6 +87,8 @@ void BuildPlayerController(GameSceneBuild& b) {
     refused->useWorldSpace = true;
     refused->sortingOrder = layout.IntOf(SceneLayout::PathOf(refusedObj), "sortingOrder", 19);
     auto* feedback = playerObj->AddComponent<StrokeFeedback>();
+    feedback->errorColor = layout.Palette("coral");
+    feedback->almostColor = layout.Palette("amber");
     feedback->LoadSettings(Section(b, "strokeFeedback"));
     feedback->line = refused;
     player->strokeFeedback = feedback;
@@ -85,7 +105,7 @@ WinMoment* BuildWinMoment(GameSceneBuild& b, ParticleSystem* finale) {
     drawLine->useWorldSpace = true;
     moment->drawLine = drawLine;
     auto* sparkle = b.e.CreateObject("Sparkle", momentObj)->AddComponent<ParticleSystem>();
-    sparkle->LoadSettings(Section(b, "sparkle"));
+    LoadParticles(b, *sparkle, "sparkle");
     moment->sparkle = sparkle;
     moment->finale = finale;
     return moment;

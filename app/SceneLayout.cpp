@@ -1,7 +1,5 @@
 #include "app/SceneLayout.h"
 
-#include <map>
-
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -21,21 +19,17 @@ bool ReadVec2(const json& v, Vec2& out) {
     return true;
 }
 
-// The palette the art was drawn for; the settings file may retune any of it.
-const std::map<std::string, Color>& BuiltInPalette() {
-    static const std::map<std::string, Color> palette = {
-        {"ink", {0.169f, 0.176f, 0.259f, 1}},
-        {"background", {1, 0.973f, 0.925f, 1}},
-        {"backdrop", {0.169f, 0.176f, 0.259f, 0.45f}},
-        {"success", {0.024f, 0.839f, 0.627f, 1}},
-        {"coral", {1, 0.42f, 0.42f, 1}},
-        {"teal", {0.306f, 0.804f, 0.769f, 1}},
-        {"stroke", {0.227f, 0.525f, 1, 1}},
-        {"yellow", {1, 0.82f, 0.4f, 1}},
-        {"white", {1, 1, 1, 1}},
+// The palette the art was drawn for, its one home; the settings file may retune any of it.
+const json& BuiltInPalette() {
+    static const json palette = {
+        {"ink", "#2B2D42"},    {"background", "#FFF8EC"}, {"backdrop", "#2B2D4273"}, {"success", "#06D6A0"},
+        {"coral", "#FF6B6B"},  {"amber", "#FF9F1C"},      {"teal", "#4ECDC4"},       {"stroke", "#3A86FF"},
+        {"yellow", "#FFD166"}, {"purple", "#9B5DE5"},     {"white", "#FFFFFF"},
     };
     return palette;
 }
+
+bool Same(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
 }  // namespace
 
 SceneLayout::SceneLayout(const json& settings, Log* log) : settings_(settings), log_(log) {
@@ -81,16 +75,22 @@ Place SceneLayout::PlaceOf(const std::string& path, Place def) const {
     vec("pos", p.pos);
     vec("size", p.size);
     if (e.contains("stretch") && e["stretch"].is_boolean()) p.stretch = e["stretch"].get<bool>();
+    if (e.contains("anchor") && Same(p.anchor, def.anchor)) Repeat(path, "anchor");
+    if (e.contains("pos") && Same(p.pos, def.pos)) Repeat(path, "pos");
+    if (e.contains("size") && Same(p.size, def.size)) Repeat(path, "size");
+    if (e.contains("stretch") && p.stretch == def.stretch) Repeat(path, "stretch");
     return p;
 }
 
 Color SceneLayout::Palette(const std::string& name) const {
-    const auto& builtIn = BuiltInPalette();
-    const auto it = builtIn.find(name);
-    const Color def = it != builtIn.end() ? it->second : Color{};
-    if (it == builtIn.end() && !Member(settings_, "colors").contains(name) && log_)
-        log_->Warning("unknown palette colour: " + name);
-    return SettingsReader(Member(settings_, "colors"), nullptr, log_).Colour(name.c_str(), def);
+    const json& builtIn = BuiltInPalette();
+    const json& file = Member(settings_, "colors");
+    const bool known = builtIn.contains(name);
+    const Color def = known ? SettingsReader(builtIn, nullptr, log_).Colour(name.c_str(), {}) : Color{};
+    if (!known && !file.contains(name) && log_) log_->Warning("unknown palette colour: " + name);
+    const Color c = SettingsReader(file, nullptr, log_).Colour(name.c_str(), def);
+    if (known && file.contains(name) && c == def) Repeat("colors", name.c_str());
+    return c;
 }
 
 Color SceneLayout::Resolve(const json& v, const std::string& where, Color def) const {
@@ -101,20 +101,31 @@ Color SceneLayout::Resolve(const json& v, const std::string& where, Color def) c
 
 Color SceneLayout::ColorOf(const std::string& path, const char* defPaletteName) const {
     const json& e = Entry(path);
-    return e.contains("color") ? Resolve(e["color"], path, Palette(defPaletteName)) : Palette(defPaletteName);
+    if (!e.contains("color")) return Palette(defPaletteName);
+    if (e["color"] == defPaletteName) Repeat(path, "color");
+    return Resolve(e["color"], path, Palette(defPaletteName));
 }
 
 Color SceneLayout::ColorOf(const std::string& path, Color def) const {
     const json& e = Entry(path);
-    return e.contains("color") ? Resolve(e["color"], path, def) : def;
+    if (!e.contains("color")) return def;
+    const Color c = Resolve(e["color"], path, def);
+    if (c == def) Repeat(path, "color");
+    return c;
 }
 
 int SceneLayout::IntOf(const std::string& path, const char* key, int def) const {
-    return SettingsReader(Entry(path), nullptr, log_).Int(key, def);
+    const json& e = Entry(path);
+    const int v = SettingsReader(e, nullptr, log_).Int(key, def);
+    if (e.contains(key) && v == def) Repeat(path, key);
+    return v;
 }
 
 float SceneLayout::FloatOf(const std::string& path, const char* key, float def) const {
-    return SettingsReader(Entry(path), nullptr, log_).Float(key, def);
+    const json& e = Entry(path);
+    const float v = SettingsReader(e, nullptr, log_).Float(key, def);
+    if (e.contains(key) && v == def) Repeat(path, key);
+    return v;
 }
 
 Vec2 SceneLayout::SizeOf(const std::string& path, Vec2 def) const {
@@ -122,5 +133,10 @@ Vec2 SceneLayout::SizeOf(const std::string& path, Vec2 def) const {
     Vec2 out = def;
     if (e.contains("size") && !ReadVec2(e["size"], out) && log_)
         log_->Warning("layout of " + path + ": \"size\" is not [x, y]");
+    if (e.contains("size") && Same(out, def)) Repeat(path, "size");
     return out;
 }
+
+void SceneLayout::Repeat(const std::string& where, const char* key) const { repeats_.insert(where + " " + key); }
+
+std::vector<std::string> SceneLayout::Repeats() const { return {repeats_.begin(), repeats_.end()}; }

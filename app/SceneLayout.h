@@ -9,8 +9,11 @@
 //   "color": c          a palette name from "colors", "#RRGGBB[AA]" or [r, g, b, a]
 //   "sortingOrder": n   draw order of world objects
 //   "width": w          line width, world units
-// The scene code gives each value its one default; a missing entry or key keeps it. To add an
-// object: create it with SceneLayout's defaults in app/Scenes.cpp and give it an entry here.
+// The scene code is the one home of every place, size and look, and the built-in palette of
+// every colour; the settings file holds only what differs from them (a missing entry or key
+// keeps the code's value, and a file entry that repeats it is reported by Repeats, so the two
+// never drift apart unseen). To add an object: create it in its part's builder
+// (GameSceneParts.h) with its values there; to move one without a rebuild: give it an entry.
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -52,10 +55,15 @@ public:
 
     // Layout entries no object asked for so far: a misspelt path or a removed object.
     std::vector<std::string> Unused() const;
+    // Values of the file asked for so far that equal the code's own ("<path> <key>", or
+    // "colors <name>" for the palette).
+    std::vector<std::string> Repeats() const;
 
 private:
+    void Repeat(const std::string& where, const char* key) const;
     platform::Color Resolve(const nlohmann::json& v, const std::string& where, platform::Color def) const;
     const nlohmann::json& settings_;
     platform::Log* log_;
     mutable std::set<std::string> asked_;
+    mutable std::set<std::string> repeats_;
 };

@@ -89,6 +89,8 @@ GameObject* SceneRoots::Make(const std::string& name) {
 
 void SceneRoots::ActivateAll() {
     for (const std::string& path : layout.Unused()) e.log().Warning("layout entry names no object: " + path);
+    for (const std::string& value : layout.Repeats())
+        e.log().Info("settings repeat the built-in value (the entry can go): " + value);
     for (GameObject* go : list) go->SetActive(true);
 }
 

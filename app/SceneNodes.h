@@ -57,7 +57,8 @@ struct SceneRoots {
     std::vector<platform::GameObject*> list;
 
     platform::GameObject* Make(const std::string& name);
-    // Warns about layout entries no object asked for, then activates every root in order.
+    // Warns about layout entries no object asked for, notes entries that repeat the code's
+    // value, then activates every root in order.
     void ActivateAll();
 };
 

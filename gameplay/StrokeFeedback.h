@@ -24,8 +24,8 @@ class LineRenderer;
 class StrokeFeedback : public platform::Component {
 public:
     platform::Handle<platform::LineRenderer> line;  // the line the refused stroke is shown in
-    platform::Color errorColor{1, 0.42f, 0.42f, 1};
-    platform::Color almostColor{1, 0.62f, 0.2f, 1};
+    platform::Color errorColor;                     // the scene gives both from its palette
+    platform::Color almostColor;
     float fadeTime = 0.3f;    // seconds of game time
     float shakeSize = 0.09f;  // world units, the shake's first swing
     float shakeTimes = 3;     // full swings over the fade

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GameFixture.h"
+#include "app/Scenes.h"
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GamePlayPanelController.h"
@@ -160,16 +161,27 @@ TEST(WinMoment, SmoothPathRunsThroughThePointsAndRoundsTheCorners) {
 }
 
 TEST(WinMoment, TheSceneTakesItsMomentsFromTheSettingsFile) {
+    {
+        // The shipped file keeps the code's timings; the cues take the palette's coral and amber.
+        GameFixture f(StoreAt(2));
+        ASSERT_TRUE(f.Start());
+        EXPECT_EQ(Feedback().errorColor, (Color{0xFF / 255.f, 0x6B / 255.f, 0x6B / 255.f, 1}));
+        EXPECT_EQ(Feedback().almostColor, (Color{0xFF / 255.f, 0x9F / 255.f, 0x1C / 255.f, 1}));
+    }
     GameFixture f(StoreAt(2));
+    SceneSettings s = LoadSceneSettings(f.engine(), GameFixture::SettingsDir());
+    s.game["winMoment"] = {{"drawTime", 0.9}, {"holdTime", 0.2}, {"sparkleBursts", 3}};
+    s.game["strokeFeedback"] = {{"fadeTime", 0.6}, {"shakeSize", 0.2}, {"almostColor", "#00FF00"}};
+    s.game["colors"]["coral"] = "#0000FF";
+    RegisterScenes(f.engine(), s);
     ASSERT_TRUE(f.Start());
-    std::ifstream in(GameFixture::SettingsDir() / "GameScene.json");
-    const nlohmann::json s = nlohmann::json::parse(in);
-    EXPECT_FLOAT_EQ(Moment().drawTime, s["winMoment"]["drawTime"].get<float>());
-    EXPECT_FLOAT_EQ(Moment().holdTime, s["winMoment"]["holdTime"].get<float>());
-    EXPECT_EQ(Moment().sparkleBursts, s["winMoment"]["sparkleBursts"].get<int>());
-    EXPECT_FLOAT_EQ(Feedback().fadeTime, s["strokeFeedback"]["fadeTime"].get<float>());
-    EXPECT_FLOAT_EQ(Feedback().shakeSize, s["strokeFeedback"]["shakeSize"].get<float>());
-    EXPECT_NEAR(Feedback().almostColor.g, 0x9F / 255.f, 1e-3f) << "amber " << s["strokeFeedback"]["almostColor"];
+    EXPECT_FLOAT_EQ(Moment().drawTime, 0.9f);
+    EXPECT_FLOAT_EQ(Moment().holdTime, 0.2f);
+    EXPECT_EQ(Moment().sparkleBursts, 3);
+    EXPECT_FLOAT_EQ(Feedback().fadeTime, 0.6f);
+    EXPECT_FLOAT_EQ(Feedback().shakeSize, 0.2f);
+    EXPECT_EQ(Feedback().almostColor, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(Feedback().errorColor, (Color{0, 0, 1, 1}));  // the retuned palette
 }
 
 TEST(WinMoment, MovingOnDuringTheMomentLeavesNothingOfIt) {

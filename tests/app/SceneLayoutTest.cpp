@@ -2,6 +2,8 @@
 // without a rebuild, and every entry of the shipped files names an object.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "GameFixture.h"
 #include "app/SceneLayout.h"
 #include "app/Scenes.h"
@@ -57,40 +59,65 @@ TEST(SceneLayout, EntriesOverridePlaceSizeFontAndColour) {
 }
 
 TEST(SceneLayout, MissingOrMalformedEntriesKeepTheDefaults) {
+    // The reference: the scene built with no layout at all, every object at the code's place.
+    std::map<std::string, std::pair<Vec2, Vec2>> reference;
+    const char* paths[] = {"GamePlayPanel/HintButton", "GamePlayPanel/SettingButton",
+                           "GamePlayPanel/WinGroup/NextButton", "GamePlayPanel/LevelText"};
+    {
+        GameFixture f;
+        SceneSettings s = LoadSceneSettings(f.engine(), GameFixture::SettingsDir());
+        s.game.erase("layout");
+        RegisterScenes(f.engine(), s);
+        ASSERT_TRUE(f.Start());
+        for (const char* path : paths) {
+            auto* rt = f.Ui(path)->GetComponent<RectTransform>();
+            reference[path] = {rt->anchoredPosition, rt->sizeDelta};
+        }
+    }
     GameFixture f;
     SceneSettings s = LoadSceneSettings(f.engine(), GameFixture::SettingsDir());
-    const SceneSettings shipped = s;
-    s.game.erase("layout");
     s.game["layout"]["Canvas/GamePlayPanel/HintButton"] = {{"pos", "left"}, {"size", {1, 2, 3}}};
     s.game["layout"]["Canvas/GamePlayPanel/LevelText"] = {{"color", "nosuch"}};
     RegisterScenes(f.engine(), s);
     f.engine().log().SetCapture(true);
     ASSERT_TRUE(f.Start());
-    // Without the file's entries every object keeps the place the file would give it.
-    for (std::string path : {"Canvas/GamePlayPanel/HintButton", "Canvas/GamePlayPanel/SettingButton",
-                             "Canvas/GamePlayPanel/WinGroup/NextButton"}) {
+    for (const char* path : paths) {
         SCOPED_TRACE(path);
-        GameObject* go = f.Ui(path.substr(std::string("Canvas/").size()));
-        ASSERT_NE(go, nullptr);
-        const auto& entry = shipped.game["layout"][path];
-        auto* rt = go->GetComponent<RectTransform>();
-        EXPECT_EQ(rt->anchoredPosition, (Vec2{entry["pos"][0].get<float>(), entry["pos"][1].get<float>()}));
-        EXPECT_EQ(rt->sizeDelta, (Vec2{entry["size"][0].get<float>(), entry["size"][1].get<float>()}));
+        auto* rt = f.Ui(path)->GetComponent<RectTransform>();
+        EXPECT_EQ(rt->anchoredPosition, reference[path].first);
+        EXPECT_EQ(rt->sizeDelta, reference[path].second);
     }
     EXPECT_TRUE(HasWarningStartingWith(f.engine().log(), "layout of Canvas/GamePlayPanel/HintButton: \"pos\""));
     EXPECT_TRUE(f.engine().log().HasLine("unknown palette colour: nosuch"));
 }
 
-TEST(SceneLayout, BuiltInPaletteIsTheShippedOne) {
-    // A settings file without colours still draws the scenes in the colours the art was made for.
-    GameFixture f;
-    const SceneSettings s = LoadSceneSettings(f.engine(), GameFixture::SettingsDir());
-    const nlohmann::json none = nlohmann::json::object();
-    const SceneLayout shipped(s.game, &f.engine().log()), builtIn(none, &f.engine().log());
-    ASSERT_TRUE(s.game["colors"].is_object());
-    for (auto it = s.game["colors"].begin(); it != s.game["colors"].end(); ++it) {
-        SCOPED_TRACE(it.key());
-        const Color a = shipped.Palette(it.key()), b = builtIn.Palette(it.key());
-        for (auto [x, y] : {std::pair{a.r, b.r}, {a.g, b.g}, {a.b, b.b}, {a.a, b.a}}) EXPECT_NEAR(x, y, 1 / 255.f);
+TEST(SceneLayout, CodeIsTheOneHomeOfEveryValue) {
+    // The shipped files hold only what differs from the code; an entry that repeats the code's
+    // value (a place, a font size, a palette colour) is reported so it can go.
+    {
+        GameFixture f;
+        f.engine().log().SetCapture(true);
+        ASSERT_TRUE(f.engine().scenes().LoadScene("Loading"));
+        f.d.Step();
+        ASSERT_TRUE(f.Start());
+        for (const LogLine& l : f.engine().log().Captured())
+            EXPECT_FALSE(l.text.starts_with("settings repeat the built-in value")) << l.text;
     }
+    GameFixture f;
+    SceneSettings s = LoadSceneSettings(f.engine(), GameFixture::SettingsDir());
+    s.game["colors"]["ink"] = "#2B2D42";
+    s.game["colors"]["teal"] = "#4ECDC5";  // differs by one step: kept quietly
+    s.game["layout"]["Canvas/GamePlayPanel/HintButton"] = {{"pos", {-76, -75}}, {"size", {100, 100}}};
+    s.game["layout"]["Canvas/GamePlayPanel/LevelText"] = {{"fontSize", 52}, {"color", "ink"}};
+    RegisterScenes(f.engine(), s);
+    f.engine().log().SetCapture(true);
+    ASSERT_TRUE(f.Start());
+    std::vector<std::string> repeats;
+    for (const LogLine& l : f.engine().log().Captured())
+        if (l.text.starts_with("settings repeat the built-in value (the entry can go): "))
+            repeats.push_back(l.text.substr(l.text.find("): ") + 3));
+    EXPECT_EQ(repeats,
+              (std::vector<std::string>{"Canvas/GamePlayPanel/HintButton pos", "Canvas/GamePlayPanel/LevelText color",
+                                        "Canvas/GamePlayPanel/LevelText fontSize", "colors ink"}));
+    EXPECT_EQ(f.Ui("GamePlayPanel/HintButton")->GetComponent<RectTransform>()->sizeDelta, (Vec2{100, 100}));
 }

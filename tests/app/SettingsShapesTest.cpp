@@ -46,8 +46,20 @@ std::vector<Variant> Variants() {
                                                   {File::Loading, "Loading.json"},
                                                   {File::Notifications, "notifications.json"},
                                                   {File::Api, "API.json"}};
+    // Sections the shipped files leave to the code's defaults, seeded with a member each so
+    // their odd shapes are tried too.
+    const json gameSeeds = {{"layout", {{"Canvas/GamePlayPanel/LevelText", {{"pos", {0, 0}}}}}},
+                            {"colors", {{"ink", "#000000"}}},
+                            {"camera", {{"orthographicSize", 5}}},
+                            {"winMoment", {{"drawTime", 1}}},
+                            {"strokeFeedback", {{"fadeTime", 1}}},
+                            {"promotion", {{"gridId", "1"}}}};
+    const json loadingSeeds = {{"layout", {{"Canvas/Title", {{"pos", {0, 0}}}}}}, {"colors", {{"ink", "#000000"}}}};
     for (const auto& [file, name] : files) {
-        const json shipped = Shipped(name);
+        json shipped = Shipped(name);
+        const json& seeds = file == File::Game ? gameSeeds : file == File::Loading ? loadingSeeds : json::object();
+        for (auto it = seeds.begin(); it != seeds.end(); ++it)
+            if (!shipped.contains(it.key())) shipped[it.key()] = *it;
         for (const json& odd : Odd()) out.push_back({std::string(name) + " = " + odd.dump(), file, odd});
         for (auto it = shipped.begin(); it != shipped.end(); ++it) {
             for (const json& odd : Odd()) {
