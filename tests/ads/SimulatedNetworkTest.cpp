@@ -145,33 +145,51 @@ struct Listener : UnityAdsListener {
     }
 };
 
-TEST_F(SimNet, SecondaryPlacementsSkippedFinishedAndFailed) {
+TEST_F(SimNet, SecondaryPlacementsLoadAheadAndEndSkippedFinishedOrFailed) {
+    fast.placements = {{"v", "rewarded"}, {"i", "interstitial"}};
     SimulatedUnityAds net(e, fast);
     Listener l;
     net.AddListener(&l);
+    auto step = [&](double seconds) {
+        driver.StepSeconds(seconds);
+        net.OnPoll();
+    };
     net.Initialize("game", false);
     EXPECT_FALSE(net.IsInitialized());
-    driver.StepSeconds(0.2);
-    net.OnPoll();
+    step(0.2);
     ASSERT_TRUE(net.IsInitialized());
-    EXPECT_FALSE(net.IsReady("v"));  // asked: it loads
-    driver.StepSeconds(0.3);
-    net.OnPoll();
+    step(0.3);
+    // The game's placements loaded with the network, before anyone asked.
+    EXPECT_TRUE(net.IsReady("v"));
+    EXPECT_TRUE(net.IsReady("i"));
+    EXPECT_FALSE(net.IsReady("other"));  // a placement it does not know loads once asked about
+    step(0.3);
+    EXPECT_TRUE(net.IsReady("other"));
+
+    // Rewarded: skippable at once, and the next one loads as soon as the show ends.
+    net.Show("v");
+    EXPECT_EQ(Shown()->IsSkippable(), true);
+    Shown()->Close();
+    step(0.1);
+    net.Show("v");  // still loading
+    step(0.1);
+    step(0.3);
     ASSERT_TRUE(net.IsReady("v"));
     net.Show("v");
+    step(1.0);
     Shown()->Close();
-    driver.Step();
-    net.OnPoll();
-    net.SetReady("v", true);
-    net.Show("v");
-    driver.StepSeconds(1.0);
+    step(0.1);
+    // An interstitial closes only after its countdown and then counts as finished.
+    net.Show("i");
+    ASSERT_NE(Shown(), nullptr);
+    EXPECT_FALSE(Shown()->IsSkippable());
     Shown()->Close();
-    driver.Step();
-    net.OnPoll();
-    net.Show("v");  // not ready again yet
-    driver.Step();
-    net.OnPoll();
-    EXPECT_EQ(l.got, (std::vector<std::string>{"v skipped", "v finished", "v failed"}));
+    step(0.1);
+    ASSERT_NE(Shown(), nullptr);
+    step(1.0);
+    Shown()->Close();
+    step(0.1);
+    EXPECT_EQ(l.got, (std::vector<std::string>{"v skipped", "v failed", "v finished", "i finished"}));
     net.RemoveListener(&l);
 }
 

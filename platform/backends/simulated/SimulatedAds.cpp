@@ -5,6 +5,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -51,6 +52,19 @@ void SimulatedAdSettings::Read(const std::string& jsonText, Log& log) {
             seed = static_cast<unsigned>(*s);
         else
             log.Warning("simulated ad setting seed is not a whole number from 0 to 4294967295; kept");
+    }
+    if (j.contains("placements")) {
+        if (!j["placements"].is_object()) {
+            log.Warning("simulated ad setting placements is not an object; kept");
+        } else {
+            for (const auto& [id, kind] : j["placements"].items()) {
+                if (kind.is_string() && (kind == "interstitial" || kind == "rewarded"))
+                    placements[id] = kind.get<std::string>();
+                else
+                    log.Warning("simulated placement " + id.substr(0, 64) +
+                                ": the kind is not \"interstitial\" or \"rewarded\"; left out");
+            }
+        }
     }
 }
 
@@ -207,6 +221,8 @@ void TestAdScreen::Present(const std::string& title, bool rewarded, double count
     if (impl_->advert) {  // one advert at a time: the older one ends unwatched
         auto old = std::move(impl_->advert);
         old->End();
+    } else {
+        impl_->e.Service<Input>().FeedFocus(false);  // the advert takes the screen
     }
     impl_->advert = std::make_unique<Advert>(impl_->e, title, rewarded, countdown, std::move(onEnd));
 }
@@ -216,6 +232,7 @@ void TestAdScreen::OnPoll() {
     if (impl_->advert->IsClosed()) {
         auto done = std::move(impl_->advert);
         done->End();
+        if (!impl_->advert) impl_->e.Service<Input>().FeedFocus(true);  // back to the game
         return;
     }
     impl_->advert->Refresh();
@@ -228,11 +245,14 @@ void TestAdScreen::ShowBanner(const std::string& network, float height, std::fun
         GameObject* root = CanvasRoot(e, "TestBanner", kBannerSortingOrder);
         GameObject* strip = UiNode(e, "Strip", root, {0, 0}, {1, 0}, {0, height / 2}, {0, height});
         strip->AddComponent<Image>()->color = {0.2f, 0.22f, 0.32f, 1};
-        Label(UiNode(e, "Label", strip, {0, 0}, {1, 1}, {0, 0}, {0, 0}), "Test banner - " + network + " - tap me", 32,
-              kPaper);
-        strip->AddComponent<Button>()->onClick.Connect([this] {
-            if (impl_->bannerClick) impl_->bannerClick();
-        });
+        // Only a banner whose tap does something says so and takes taps.
+        const bool clickable = static_cast<bool>(impl_->bannerClick);
+        Label(UiNode(e, "Label", strip, {0, 0}, {1, 1}, {0, 0}, {0, 0}),
+              "Test banner - " + network + (clickable ? " - a tap counts a click" : ""), 32, kPaper);
+        if (clickable)
+            strip->AddComponent<Button>()->onClick.Connect([this] {
+                if (impl_->bannerClick) impl_->bannerClick();
+            });
         impl_->banner = root;
     }
     e.Service<BannerArea>().SetHeight(height);
@@ -288,22 +308,35 @@ public:
                                                          net_.timers.After(net_.engine_, 0, [me, watched] {
                                                              me->showing_ = false;
                                                              if (me->destroyed_) return;
-                                                             if (watched && me->handlers.onEarnedReward)
-                                                                 me->handlers.onEarnedReward();
+                                                             if (watched) me->Call(me->handlers.onEarnedReward);
                                                              if (me->destroyed_) return;
-                                                             if (me->handlers.onClosed) me->handlers.onClosed();
+                                                             me->Call(me->handlers.onClosed);
                                                          });
                                                      });
     }
     void Destroy() override {
+        if (inHandler_ && !destroyed_) {
+            ++net_.destroyedInsideHandler;
+            net_.engine_.log().Error(
+                "simulated ADMOB: an advert was destroyed inside its own handler; a real SDK "
+                "frees it under the running call");
+        }
         destroyed_ = true;
         handlers = {};
     }
 
 private:
+    // Runs one handler as the SDK does: the object is in use until the handler returns.
+    void Call(const std::function<void()>& handler) {
+        if (!handler) return;
+        const std::function<void()> run = handler;  // the handler may replace or clear itself
+        inHandler_ = true;
+        run();
+        inHandler_ = false;
+    }
     SimulatedMobileAds& net_;
     bool rewarded_;
-    bool loading_ = false, loaded_ = false, showing_ = false, destroyed_ = false;
+    bool loading_ = false, loaded_ = false, showing_ = false, destroyed_ = false, inHandler_ = false;
 };
 
 class SimBanner final : public BannerAd, public std::enable_shared_from_this<SimBanner> {
@@ -326,11 +359,8 @@ public:
         });
     }
     void Show() override {
-        if (destroyed_) return;
-        std::weak_ptr<SimBanner> self = shared_from_this();
-        net_.engine_.Service<TestAdScreen>().ShowBanner("Admob", net_.settings.bannerHeight, [self] {
-            if (auto me = self.lock(); me && !me->destroyed_ && me->handlers.onOpening) me->handlers.onOpening();
-        });
+        // A plain strip: what a tap on a real banner opens is the advertiser's, not the game's.
+        if (!destroyed_) net_.engine_.Service<TestAdScreen>().ShowBanner("Admob", net_.settings.bannerHeight, nullptr);
     }
     void Hide() override {
         if (!destroyed_) net_.engine_.Service<TestAdScreen>().HideBanner();
@@ -389,7 +419,14 @@ SimulatedUnityAds::SimulatedUnityAds(Engine& engine, SimulatedAdSettings s)
 void SimulatedUnityAds::Initialize(const std::string& id, bool) {
     gameId = id;
     log.push_back("init " + id);
-    timers.After(engine_, settings.initSeconds, [this] { initialized_ = true; });
+    timers.After(engine_, settings.initSeconds, [this] {
+        initialized_ = true;
+        // The game's placements load at once, and so do the ones asked about meanwhile.
+        for (const auto& [placement, kind] : settings.placements) Prepare(placement);
+        std::vector<std::string> asked;
+        for (const auto& [placement, state] : placements_) asked.push_back(placement);
+        for (const auto& placement : asked) Prepare(placement);
+    });
 }
 
 void SimulatedUnityAds::AddListener(UnityAdsListener* l) {
@@ -425,6 +462,7 @@ void SimulatedUnityAds::SetReady(const std::string& placementId, bool ready) {
 
 void SimulatedUnityAds::Finish(const std::string& placementId, UnityShowResult result) {
     timers.After(engine_, 0, [this, placementId, result] {
+        Prepare(placementId);  // the next one loads while the game goes on
         auto copy = listeners_;
         for (auto* l : copy)
             if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end())
@@ -441,10 +479,15 @@ void SimulatedUnityAds::Show(const std::string& placementId) {
     }
     it->second.ready = false;
     it->second.loading = false;
-    // Both kinds of placement can be skipped: a rewarded one pays only when watched.
+    // An interstitial placement closes only after its countdown; a rewarded one (and one of
+    // unknown kind, a skippable video) can be skipped, and pays only when watched.
+    const auto kind = settings.placements.find(placementId);
+    const bool interstitial = kind != settings.placements.end() && kind->second == "interstitial";
+    const bool rewarded = kind != settings.placements.end() && kind->second == "rewarded";
+    const std::string title = interstitial ? "Unity interstitial" : rewarded ? "Unity rewarded video" : "Unity video";
     engine_.Service<TestAdScreen>().Present(
-        "Unity video", true, settings.countdownSeconds, [this, placementId](bool watched) {
-            Finish(placementId, watched ? UnityShowResult::Finished : UnityShowResult::Skipped);
+        title, !interstitial, settings.countdownSeconds, [this, placementId, interstitial](bool watched) {
+            Finish(placementId, watched || interstitial ? UnityShowResult::Finished : UnityShowResult::Skipped);
         });
 }
 

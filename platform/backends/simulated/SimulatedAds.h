@@ -33,9 +33,15 @@ struct SimulatedAdSettings {
     double countdownSeconds = 5;  // a full-screen advert's countdown before it may be closed
     float bannerHeight = 110;     // design pixels of the banner strip
     unsigned seed = 1;            // for the fill draws
+    // The secondary network's placements by id, each "interstitial" or "rewarded", as the
+    // real network knows a game's placements: they load as soon as it is initialised and again
+    // after every show, and a shown one looks and closes like its kind. A placement not named
+    // here loads when it is first asked about and shows as a skippable video.
+    std::map<std::string, std::string> placements;
 
     // Reads {"initSeconds":…, "loadSeconds":…, "fillRate":…, "failShow":…, "countdownSeconds":…,
-    // "bannerHeight":…, "supported":…, "seed":…}; absent or bad members keep their values.
+    // "bannerHeight":…, "supported":…, "seed":…, "placements":{"id":"interstitial"|"rewarded"}};
+    // absent or bad members keep their values.
     void Read(const std::string& jsonText, class Log& log);
 };
 
@@ -50,7 +56,9 @@ public:
     virtual GameObject* Root() const = 0;
 };
 
-// The screen both networks draw their test adverts and banner on.
+// The screen both networks draw their test adverts and banner on. A full-screen advert takes
+// the app's focus as a real one does: the game loses focus when it appears and regains it
+// when it closes (both delivered by the input service in the next poll).
 class TestAdScreen : public EngineService {
 public:
     explicit TestAdScreen(Engine& engine);
@@ -60,7 +68,8 @@ public:
     // Shows a full-screen test advert titled `title`; a `skippable` one can be closed before its
     // countdown ends. `onEnd(watched)` runs when it closes.
     void Present(const std::string& title, bool skippable, double countdown, std::function<void(bool watched)> onEnd);
-    // Shows or removes the bottom banner strip; `onClick` runs on a click.
+    // Shows or removes the bottom banner strip; with `onClick` the strip is a button that runs
+    // it (and says a tap counts a click), without one it is a plain strip.
     void ShowBanner(const std::string& network, float height, std::function<void()> onClick);
     void HideBanner();
     bool IsBannerShown() const;
@@ -89,6 +98,9 @@ public:
     SimulatedAdSettings settings;
     bool IsInitialized() const { return initialized_; }
     int loadsStarted = 0;  // loads of every object, for tests
+    // Adverts destroyed from inside one of their own handlers. A real SDK frees the object
+    // under the call that is running; here it is counted and logged as an error instead.
+    int destroyedInsideHandler = 0;
 
     void Initialize(std::function<void()> done) override;
     std::shared_ptr<FullScreenAd> CreateInterstitial(const std::string& unitId) override;
@@ -122,8 +134,9 @@ public:
     void Initialize(const std::string& gameId, bool testMode) override;
     void AddListener(UnityAdsListener* l) override;
     void RemoveListener(UnityAdsListener* l) override;
-    // A placement becomes ready `loadSeconds` after the first question about it once
-    // initialised (filled by `fillRate`), and again after each show.
+    // A placement of `settings.placements` loads when the network is initialised, any other
+    // when first asked about once initialised; each becomes ready `loadSeconds` later (filled
+    // by `fillRate`) and loads again when a show of it ends.
     bool IsReady(const std::string& placementId) const override;
     void Show(const std::string& placementId) override;
     void SetBannerPosition(UnityBannerPosition position) override;
