@@ -1,5 +1,7 @@
 #include "ads/API.h"
 
+#include <algorithm>
+
 #include "ads/AdsKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Settings.h"
@@ -47,16 +49,25 @@ bool API::UnityReady(const std::string& placement) const {
 
 bool API::IsPortrail() const { return engine().screenWidth < engine().screenHeight; }
 
+bool API::HasAdNetworks() const { return Admob() || Unity(); }
+
 void API::UseRecord(std::shared_ptr<const APIInfo> record) { apiInfoCurrent_ = std::move(record); }
 void API::UseBuiltIn() { apiInfoCurrent_ = Alias(apiAndroidInfo); }
 
-std::shared_ptr<const APIInfo> API::ReadRecord(const std::string& text, const char* source) {
+void API::UseStoredOrBuiltIn() {
+    const std::string stored = engine().Service<Store>().GetString(adskeys::APIInfo, "O");
+    if (stored != "O")
+        if (auto record = ReadRecord(stored, "stored", "the built-in record serves")) return UseRecord(record);
+    UseBuiltIn();
+}
+
+std::shared_ptr<const APIInfo> API::ReadRecord(const std::string& text, const char* source, const char* fallback) {
     std::string error;
     std::vector<std::string> warnings;
     auto info = APIInfo::FromJson(text, &error, &warnings);
     if (!info) {
-        engine().log().Error(std::string("APIInfo: the ") + source + " text is not a record (" + error +
-                             "); the built-in record serves");
+        engine().log().Error(std::string("APIInfo: the ") + source + " text is not a record (" + error + "); " +
+                             fallback);
         return nullptr;
     }
     for (auto& w : warnings) engine().log().Warning(std::string("APIInfo (") + source + "): " + w);
@@ -116,7 +127,7 @@ void API::Start() {
         if (stored == "O") {
             UseBuiltIn();
             store.SetString(adskeys::APIInfo, apiAndroidInfo.ToJson());
-        } else if (auto record = ReadRecord(stored, "stored")) {
+        } else if (auto record = ReadRecord(stored, "stored", "the built-in record serves")) {
             UseRecord(record);
         } else {
             UseBuiltIn();
@@ -138,11 +149,13 @@ void API::Start() {
 void API::OnDestroy() {
     if (Ins != this) return;
     Ins = nullptr;
+    ResumeGameClock();
     engine().scenes().activeSceneChanged.Disconnect(sceneChangeConnection_);
     if (auto* rs = engine().FindService<RemoteSettings>()) rs->completed.Disconnect(remoteSettingsConnection_);
     if (UnityAds* u = Unity(); u && unityListening_) u->RemoveListener(this);
     for (auto* ad : {interstitial.get(), rewardBasedVideo.get()})
         if (ad) ad->Destroy();
+    for (auto& ad : retiredInterstitials_) ad->Destroy();
     if (bannerView) bannerView->Destroy();
 }
 
@@ -213,12 +226,13 @@ void API::InitAPI() {
     const std::string value = MyAPIExtention::CheckCorrect(engine().Service<RemoteConfig>().GetString(KeyAndroid));
     Log("FirebaseRemote - key " + KeyAndroid + "\n" + value);
     if (!value.empty()) {
-        // Stored only once it gives a record, so a bad text never replaces the last good one.
-        if (auto record = ReadRecord(value, "remote")) {
+        // Stored only once it gives a record, so a bad text never replaces the last good one,
+        // and it is that last good one (not the built-in record) that serves instead.
+        if (auto record = ReadRecord(value, "remote", "the last good record serves")) {
             engine().Service<Store>().SetString(adskeys::APIInfo, value);
             UseRecord(record);
         } else if (!apiInfoCurrent_) {
-            UseBuiltIn();
+            UseStoredOrBuiltIn();
         }
     } else if (!apiInfoCurrent_) {
         UseBuiltIn();
@@ -233,7 +247,7 @@ void API::UnityRemoteConfigInit(bool, bool, int) {
     auto& rs = engine().Service<RemoteSettings>();
     const std::string text = rs.GetString(KeyAndroid, "");
     if (!text.empty()) {
-        if (auto record = ReadRecord(text, "engine remote"))
+        if (auto record = ReadRecord(text, "engine remote", "the built-in record serves"))
             UseRecord(record);
         else
             UseBuiltIn();
@@ -262,6 +276,10 @@ Routine API::WaitInternet() {
 Routine API::WaitInternet2() { co_await WaitInternet(); }
 
 void API::InitAds() {
+    if (!HasAdNetworks()) {
+        Log("API: this edition has no ad networks; no advert is shown");
+        return;
+    }
     Log("AdsInited");
     const APIInfo& info = *apiInfoCurrent_;
     const DateTime now = engine().Service<WallClock>().Now();
@@ -279,7 +297,8 @@ void API::InitAds() {
         }
     }
     CheckResetClick();
-    lastTimeShowInterstitial = engine().time().time - info.timeInterstitial;
+    lastTimeShowInterstitial =
+        engine().time().time - info.timeInterstitial + std::max(0.f, firstInterstitialDelaySeconds);
     if (UnityAds* u = Unity(); u && u->IsSupported() && info.IsUseUnityAds) {
         if (!unityListening_) u->AddListener(this);
         unityListening_ = true;
@@ -349,9 +368,23 @@ bool API::IsInterstitialAvailable() const {
     return UnityReady(apiInfoCurrent_->UNITY_FULL_ID);
 }
 
+void API::PauseGameClock() {
+    if (clockPaused_) return;
+    clockPaused_ = true;
+    timeScaleBeforeAdvert_ = engine().time().timeScale;
+    engine().SetTimeScale(0);
+}
+
+void API::ResumeGameClock() {
+    if (!clockPaused_) return;
+    clockPaused_ = false;
+    if (engine().time().timeScale == 0) engine().SetTimeScale(timeScaleBeforeAdvert_);
+}
+
 void API::ShowThrough(AdNetworkType network, const std::string& location, bool video) {
     IsAdsLeaveApp = true;
     if (!video) lastTimeShowInterstitial = engine().time().time;
+    PauseGameClock();
     const bool admob = network == AdNetworkType::ADMOB;
     if (video)
         admob ? rewardBasedVideo->Show() : ShowRewardedVideoUnity();
@@ -362,7 +395,7 @@ void API::ShowThrough(AdNetworkType network, const std::string& location, bool v
 
 void API::ShowAdsInterstitial(const std::string& location, std::function<void()> callback) {
     OnInterstitialClosed = std::move(callback);
-    if (!CanShowFull()) {
+    if (!CanShowFull() || !HasAdNetworks()) {
         StartRoutine(CompleteMethodInterstitial());
         return;
     }
@@ -436,16 +469,25 @@ void API::RequestInterstitial() {
 }
 
 void API::HandleInterstitialClosed() {
+    ResumeGameClock();
     inInterstitialHandler_ = true;
     if (isAutoLoadInterstitial) RequestInterstitial();
     StartRoutine(CompleteMethodInterstitial());
     inInterstitialHandler_ = false;
+    if (!retiredInterstitials_.empty()) StartRoutine(DestroyRetiredInterstitials());
+}
+
+Routine API::DestroyRetiredInterstitials() {
+    // The network is still inside the closed handler of the old object until this returns: it
+    // is destroyed a frame later, once that call is over.
+    co_await NextFrame();
     auto retired = std::move(retiredInterstitials_);
     retiredInterstitials_.clear();
     for (auto& ad : retired) ad->Destroy();
 }
 
 void API::ShowFullUnity() {
+    unityShowing_ = UnityShow::Interstitial;
     if (UnityAds* u = Unity()) u->Show(apiInfoCurrent_->UNITY_FULL_ID);
 }
 
@@ -487,7 +529,7 @@ void API::ShowRewardedVideo(const std::string& location, std::function<void(bool
         OnCompleteMethod = nullptr;
         if (action) action(false);
     };
-    if (!apiInfoCurrent_) return fail();
+    if (!apiInfoCurrent_ || !HasAdNetworks()) return fail();
     const APIInfo info = *apiInfoCurrent_;
     auto admobReady = [&] { return info.IsUseAdmob && rewardBasedVideo && rewardBasedVideo->IsLoaded(); };
     auto unityReady = [&] { return info.IsUseUnityAds && UnityReady(info.UNITY_REWARD_ID); };
@@ -520,6 +562,7 @@ void API::ShowRewardedVideo(const std::string& location, std::function<void(bool
 }
 
 void API::ShowRewardedVideoUnity() {
+    unityShowing_ = UnityShow::Rewarded;
     if (UnityAds* u = Unity()) u->Show(apiInfoCurrent_->UNITY_REWARD_ID);
 }
 
@@ -547,6 +590,7 @@ void API::HandleRewardBasedVideoRewarded() {
 }
 
 void API::HandleRewardBasedVideoClosed() {
+    ResumeGameClock();
     RequestRewardBasedVideo();
     if (triggerCompleteMethod) StartRoutine(CompleteRewardedClosed());
 }
@@ -573,12 +617,19 @@ Routine API::CompleteMethodRewardedVideo(bool val) {
 }
 
 void API::OnUnityAdsDidFinish(const std::string& placementId, UnityShowResult result) {
+    ResumeGameClock();
     if (!apiInfoCurrent_) return;
-    if (placementId == apiInfoCurrent_->UNITY_FULL_ID) {
+    const bool full = placementId == apiInfoCurrent_->UNITY_FULL_ID;
+    const bool reward = placementId == apiInfoCurrent_->UNITY_REWARD_ID;
+    // With equal ids (both are empty until set) the id names both kinds: the kind that was
+    // shown decides, so a finished rewarded video is never taken for an interstitial.
+    const bool asReward = reward && (!full || unityShowing_ == UnityShow::Rewarded);
+    unityShowing_ = UnityShow::None;
+    if (full && !asReward) {
         if (result == UnityShowResult::Failed) return;
         RequestInterstitial();
         StartRoutine(CompleteMethodInterstitial());
-    } else if (placementId == apiInfoCurrent_->UNITY_REWARD_ID) {
+    } else if (asReward) {
         if (result == UnityShowResult::Failed) return;
         const bool value = result == UnityShowResult::Finished;
         Log(value ? "GetGift" : "NotGetGift");

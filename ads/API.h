@@ -53,6 +53,9 @@ public:
     std::string VerKeyIOS = "APIInfo_Ver_ios";
     APIInfo apiAndroidInfo;
     APIInfo apiIOSInfo;
+    // Game-clock seconds after the ad networks start before the first interstitial may show;
+    // 0: at once. Later ones keep `timeInterstitial` apart as usual.
+    float firstInterstitialDelaySeconds = 0;
     // The store's web address for app pages; the page link is this + "/store/apps/details?id=" + app id.
     std::string storeHost = "https://play.google.com";
     std::string URL_MORE_ANDROID = "https://play.google.com/store/apps/dev?id=";
@@ -77,6 +80,9 @@ public:
     static bool IsAndroid() { return false; }  // the desktop build
     static bool IsIOS() { return false; }
     bool IsPortrail() const;
+    // Whether this edition has an ad network at all. An edition without one shows no advert,
+    // starts nothing and reports no advert event; its rewarded requests answer false at once.
+    bool HasAdNetworks() const;
 
     // Component ---------------------------------------------------------------------------------
     void Awake() override;
@@ -163,14 +169,22 @@ private:
     platform::Routine ShowInterstitialAfterLoad();
     platform::Routine WaitInitAds();
     platform::Routine CompleteMethodInterstitial();
+    platform::Routine DestroyRetiredInterstitials();
     platform::Routine CompleteMethodRewardedVideo(bool val);
     platform::Routine CompleteRewardedClosed();
     platform::Routine WaitInitSDK();
 
     void UseRecord(std::shared_ptr<const APIInfo> record);
     void UseBuiltIn();
-    // A new record from a stored or remote text; null (and one error line) when it is not JSON.
-    std::shared_ptr<const APIInfo> ReadRecord(const std::string& text, const char* source);
+    // The stored record (the last good one), else the built-in one.
+    void UseStoredOrBuiltIn();
+    // A new record from a stored or remote text; null (and one error line naming `fallback`,
+    // what serves instead) when it is not a record.
+    std::shared_ptr<const APIInfo> ReadRecord(const std::string& text, const char* source, const char* fallback);
+    // The game clock stands still from a full-screen show until the network reports its end,
+    // so an advert's seconds count neither towards the interstitial gate nor towards play time.
+    void PauseGameClock();
+    void ResumeGameClock();
     std::optional<platform::DateTime> ReadStoredTime(const char* key);
     // Seconds of wall-clock time since `t`; a missing time or one in the future counts as long past.
     double SecondsSince(const std::optional<platform::DateTime>& t) const;
@@ -193,6 +207,10 @@ private:
     int currentRetryRewardedVideo = 0;
     bool bannerLoaded = false;
     bool inInterstitialHandler_ = false;
+    enum class UnityShow { None, Interstitial, Rewarded };
+    UnityShow unityShowing_ = UnityShow::None;  // the kind last shown through the UNITY network
+    bool clockPaused_ = false;
+    float timeScaleBeforeAdvert_ = 1;
     std::vector<std::shared_ptr<platform::FullScreenAd>> retiredInterstitials_;
     int sceneChangeConnection_ = 0;
     int remoteSettingsConnection_ = 0;

@@ -32,6 +32,7 @@ void API::LoadSettings(const SettingsReader& s) {
     KeyIOS = s.String("KeyIOS", KeyIOS);
     VerKeyAndroid = s.String("VerKeyAndroid", VerKeyAndroid);
     VerKeyIOS = s.String("VerKeyIOS", VerKeyIOS);
+    firstInterstitialDelaySeconds = s.Float("firstInterstitialDelaySeconds", firstInterstitialDelaySeconds);
     storeHost = s.String("storeHost", storeHost);
     URL_MORE_ANDROID = s.String("URL_MORE_ANDROID", URL_MORE_ANDROID);
     ReadRecordSetting(s, "apiAndroidInfo", apiAndroidInfo, engine().log());
@@ -49,6 +50,7 @@ void API::SaveSettings(SettingsWriter& w) const {
     w.Set("KeyIOS", KeyIOS);
     w.Set("VerKeyAndroid", VerKeyAndroid);
     w.Set("VerKeyIOS", VerKeyIOS);
+    w.Set("firstInterstitialDelaySeconds", firstInterstitialDelaySeconds);
     w.Set("storeHost", storeHost);
     w.Set("URL_MORE_ANDROID", URL_MORE_ANDROID);
     w.Set("apiAndroidInfo", ParseJson(apiAndroidInfo.ToJson()).value);

@@ -105,7 +105,8 @@ struct AdsFixture : ::testing::Test {
         e.log().SetCapture(true);
         store = &static_cast<MemoryStore&>(e.SetService<Store>(std::make_unique<MemoryStore>()));
         e.Service<WallClock>().SetNow(DateTime::FromLocal(2026, 12, 18, 9, 30, 0));
-        InstallSimulatedServices(e, R"({"admob":{"initSeconds":0.1,"loadSeconds":0.1,"countdownSeconds":1},
+        InstallSimulatedServices(
+            e, R"({"networks":"simulated","admob":{"initSeconds":0.1,"loadSeconds":0.1,"countdownSeconds":1},
                                        "unity":{"initSeconds":0.1,"loadSeconds":0.1,"countdownSeconds":1},
                                        "reachability":"online"})");
         admob = static_cast<SimulatedMobileAds*>(e.FindService<MobileAds>());

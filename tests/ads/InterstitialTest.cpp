@@ -1,3 +1,4 @@
+#include "platform/input/Input.h"
 #include "tests/ads/AdsFixture.h"
 
 namespace {
@@ -51,6 +52,48 @@ TEST_F(Interstitial, GameClockGateAndClosingActionOneFrameLater) {
     driver.Step();
     EXPECT_EQ(closed, 2);
     EXPECT_EQ(Shows().size(), 1u);
+}
+
+TEST_F(Interstitial, AnAdvertTakesTheFocusAndStopsTheGameClockUntilItCloses) {
+    APIInfo info = BothNetworks();
+    info.AdNetworkCalls = {0};
+    info.timeInterstitial = 1;
+    API* api = StartApi(info);
+    UntilReady(api);
+    const double before = e.time().time;
+    api->ShowAdsInterstitial("NextButton", nullptr);
+    driver.Step();
+    EXPECT_FALSE(e.Service<Input>().HasFocus());  // as a real advert takes the screen
+    driver.StepSeconds(1.0);                      // watched to its end: no game second went by
+    EXPECT_DOUBLE_EQ(e.time().time, before);
+    screen().Current()->Close();
+    driver.Step(2);
+    EXPECT_TRUE(e.Service<Input>().HasFocus());
+    EXPECT_FLOAT_EQ(e.time().timeScale, 1);
+    // Coming back from the advert consumed the leave flag, so the player's next return to the
+    // window is an ordinary one.
+    EXPECT_FALSE(api->IsAdsLeaveApp);
+    // The advert's own second did not count towards the 1 s gate.
+    EXPECT_FALSE(api->CanShowFull());
+    driver.StepSeconds(1.0);
+    EXPECT_TRUE(api->CanShowFull());
+}
+
+TEST_F(Interstitial, AFirstDelayKeepsTheGateShutAfterTheNetworksStart) {
+    APIInfo info = BothNetworks();
+    info.AdNetworkCalls = {0};
+    info.timeInterstitial = 30;
+    API* api = StartApi(info, {{"firstInterstitialDelaySeconds", 120}});
+    UntilReady(api);  // about 0.7 s after the networks started
+    int closed = 0;
+    api->ShowAdsInterstitial("NextButton", [&] { ++closed; });
+    driver.Step();
+    EXPECT_EQ(screen().Current(), nullptr);
+    EXPECT_EQ(closed, 1);
+    driver.StepSeconds(118);
+    EXPECT_FALSE(api->CanShowFull());
+    driver.StepSeconds(3);
+    EXPECT_TRUE(api->CanShowFull());
 }
 
 TEST_F(Interstitial, WaterfallLogsEachTryInOrder) {
@@ -128,6 +171,8 @@ TEST_F(Interstitial, ReplacingTheAdmobInterstitialInsideItsClosedHandlerIsSafe) 
     std::weak_ptr<FullScreenAd> shown = api->interstitial;
     api->ShowAdsInterstitial("NextButton", nullptr);
     WatchAndClose();  // the closed handler asks for the next interstitial
+    // The old object outlives its own handler (a real SDK frees it under the running call).
+    EXPECT_EQ(admob->destroyedInsideHandler, 0);
     EXPECT_TRUE(shown.expired() || shown.lock() != api->interstitial);
     ASSERT_TRUE(api->interstitial);
     driver.StepSeconds(0.3);

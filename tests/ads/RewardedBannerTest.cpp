@@ -117,6 +117,29 @@ TEST_F(Rewarded, UnitySkippedFinishedAndFailed) {
     EXPECT_EQ(got.size(), 2u);
 }
 
+TEST_F(Rewarded, EqualUnityIdsStillTellAFinishedVideoFromAnInterstitial) {
+    APIInfo info = BothNetworks();
+    info.IsUseAdmob = false;
+    info.AdNetworkCalls = {1};
+    info.UNITY_FULL_ID = info.UNITY_REWARD_ID = "";  // as both are until the record sets them
+    API* api = StartApi(info);
+    UntilReady(api);
+    unity->SetReady("", true);
+    api->ShowRewardedVideo("HintButton", Record());
+    WatchAndClose();
+    driver.Step();
+    EXPECT_EQ(got, (std::vector<bool>{true}));
+    EXPECT_TRUE(e.log().HasLine("GetGift"));
+    // An interstitial through the same id still ends as one: its closing action runs.
+    unity->SetReady("", true);
+    int closed = 0;
+    api->ShowAdsInterstitial("NextButton", [&] { ++closed; });
+    WatchAndClose();
+    driver.Step();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(got.size(), 1u);
+}
+
 TEST_F(Rewarded, OneReloadAfterAFailedLoadAndNoneAfterASecond) {
     admob->settings.fillRate = 0;
     APIInfo info = BothNetworks();
@@ -210,6 +233,7 @@ TEST_F(Banner, ClicksAreCountedReportedAndCapped) {
 TEST_F(Banner, TappingTheTestBannerClicksIt) {
     APIInfo info = BothNetworks();
     info.IsUseAdmob = false;
+    admob->settings.fillRate = 0;  // the ADMOB banner that is asked for all the same never covers it
     API* api = StartApi(info, {{"isStartBanner", true}});
     UntilReady(api);
     e.Service<EventSystem>();

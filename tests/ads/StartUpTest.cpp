@@ -119,6 +119,46 @@ TEST_F(StartUp, AdmobWithoutAppIdNeverCountsAsStarted) {
     EXPECT_FALSE(api->IsAdsInited);
 }
 
+TEST(AdFreeEdition, NoNetworkStartsNoAdvertShowsAndNoAdvertEventIsReported) {
+    HeadlessDriver driver{0.1f};
+    Engine& e = driver.engine();
+    e.log().SetCapture(true);
+    e.SetService<Store>(std::make_unique<MemoryStore>());
+    InstallSimulatedServices(e, R"({"reachability":"online"})");  // no "networks": ad-free
+    Reports reports;
+    e.SetService<AnalyticsService>(std::make_unique<RecordingAnalytics>(reports));
+    e.SetService<EngineAnalytics>(std::make_unique<RecordingEngineAnalytics>(reports));
+    e.SetService<AttributionTracker>(std::make_unique<RecordingAttribution>(reports));
+    e.scenes().Register("GameScene", [](Engine&) {});
+    nlohmann::json s = {{"homeScene", "GameScene"}, {"isStartBanner", true}};
+    s["apiAndroidInfo"] = nlohmann::json::parse(BothNetworks().ToJson());
+    API* api = CreateAPI(e, SettingsReader(s, nullptr, &e.log()))->GetComponent<API>();
+    e.scenes().LoadScene("GameScene");
+    driver.Step(30);
+    EXPECT_EQ(e.FindService<MobileAds>(), nullptr);
+    EXPECT_EQ(e.FindService<UnityAds>(), nullptr);
+    EXPECT_FALSE(api->HasAdNetworks());
+    EXPECT_FALSE(api->IsAdsInited);
+    EXPECT_FALSE(e.log().HasLine("AdsInited"));
+    EXPECT_TRUE(e.log().HasLine("API: this edition has no ad networks; no advert is shown"));
+    int closed = 0;
+    api->ShowAdsInterstitial("NextButton", [&] { ++closed; });
+    driver.Step();
+    EXPECT_EQ(closed, 1);
+    std::vector<bool> answers;
+    api->ShowRewardedVideo("HintButton", [&](bool v) { answers.push_back(v); });
+    EXPECT_EQ(answers, (std::vector<bool>{false}));
+    driver.SetFocus(false);
+    driver.Step();
+    driver.SetFocus(true);
+    driver.Step(3);
+    api->OnLevelStartLogEvent("3");
+    EXPECT_EQ(reports.lines,
+              (std::vector<std::string>{"attribution level_complete name=StartLevel 3", "analytics level_3_start"}));
+    for (const LogLine& l : e.log().Captured()) EXPECT_EQ(l.level, LogLevel::Info) << l.text;
+    API::Ins = nullptr;
+}
+
 struct ServicePath : StartUp {
     FakeRemoteConfig* rc = nullptr;
     ServicePath() {
@@ -154,8 +194,9 @@ TEST_F(ServicePath, StoredRecordIsTheDefaultWhenTheFetchFails) {
     EXPECT_EQ(*api->Current(), stored);
 }
 
-TEST_F(ServicePath, RemoteTextThatIsNotARecordNeverReplacesTheStoredOne) {
+TEST_F(ServicePath, ABrokenRemoteRecordLeavesTheLastGoodOneInForceAlsoOnLaterStarts) {
     APIInfo stored = BothNetworks();
+    stored.timeInterstitial = 42;
     store->SetString("APIInfo", stored.ToJson());
     rc->server["APIInfo_android"] = "<html>maintenance</html>";
     APIInfo builtIn;
@@ -163,7 +204,18 @@ TEST_F(ServicePath, RemoteTextThatIsNotARecordNeverReplacesTheStoredOne) {
     API* api = Start(builtIn);
     ASSERT_TRUE(driver.StepUntil([&] { return api->Current() != nullptr; }, 20));
     EXPECT_EQ(store->GetString("APIInfo"), stored.ToJson());
-    EXPECT_EQ(*api->Current(), builtIn);
+    EXPECT_EQ(*api->Current(), stored);
+    int refused = 0;
+    for (auto& l : e.log().Captured())
+        refused += l.level == LogLevel::Error && l.text.ends_with("; the last good record serves");
+    EXPECT_EQ(refused, 1);
+    // A later start that cannot fetch still reads the broken activated text: the last good
+    // record serves again, not the built-in one.
+    DestroyApi(api);
+    rc->status = FetchStatus::Failure;
+    api = Start(builtIn);
+    ASSERT_TRUE(driver.StepUntil([&] { return api->Current() != nullptr; }, 20));
+    EXPECT_EQ(*api->Current(), stored);
 }
 
 TEST_F(ServicePath, UnavailableServiceChoosesNoRecordAndStartsNothing) {
