@@ -1,8 +1,9 @@
 #pragma once
-// The outside services for the ads manager, as every front end sets them up: the simulated ad
-// networks and their screen, remote configuration, engine remote settings,
-// reachability, the social SDK and analytics (queue and collector, or local files), all from
-// one settings file (app/settings/ads-desktop.json; ads-failing.json makes every advert fail).
+// The outside services for the ads manager, as every front end sets them up: remote
+// configuration, engine remote settings, reachability, the social SDK, analytics (queue and
+// collector, or local files) and, when the file's "networks" is "simulated", the simulated ad
+// networks and their screen, all from one settings file (app/settings/ads-desktop.json, the
+// ad-free default; ads-simulated.json has the networks on; ads-failing.json makes every advert fail).
 #include <filesystem>
 
 namespace platform {

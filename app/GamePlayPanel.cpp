@@ -113,6 +113,10 @@ GameObject* BuildGamePlayPanel(GameSceneBuild& b, GameObject* canvas, const Game
     panel->hintButton = hintObj->AddComponent<CanvasGroup>();
     ui.AddImage(hintObj, SettingsText(sprites, "hintButton"));
     ui.AddButton(hintObj, [panel] { panel->OnHintButtonClick(true); });
+    // Under the two right-hand buttons, at the very top of the play area, for a moment only.
+    GameObject* noVideo = ui.Node("NoVideoLine", panelObj, {.anchor = {1, 1}, .pos = {-160, -152}, .size = {320, 44}});
+    panel->noVideoLine = ui.AddText(noVideo, "no video right now", 28);
+    noVideo->SetActive(false);
     GameObject* popupBtn =
         ui.Node("SettingPopupButton", panelObj, {.anchor = {1, 1}, .pos = {-188, -75}, .size = {104, 104}});
     ui.AddImage(popupBtn, SettingsText(sprites, "popupButton"));

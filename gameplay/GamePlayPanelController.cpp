@@ -1,5 +1,7 @@
 #include "gameplay/GamePlayPanelController.h"
 
+#include <memory>
+
 #include "ads/API.h"
 #include "gameplay/GameManager.h"
 #include "platform/core/Engine.h"
@@ -24,6 +26,8 @@ void GamePlayPanelController::OnDestroy() {
 
 void GamePlayPanelController::OnLevelCreate(int num) {
     if (curLevelText) curLevelText->text = "LEVEL " + std::to_string(num);
+    hideNoVideo_.Stop();
+    if (noVideoLine) noVideoLine->gameObject().SetActive(false);
     if (winGroup) winGroup->SetActive(false);
     if (CanvasGroup* hb = hintButton.Get()) {
         hb->gameObject().SetActive(true);
@@ -33,19 +37,40 @@ void GamePlayPanelController::OnLevelCreate(int num) {
 
 void GamePlayPanelController::OnHintButtonClick(bool IsButtonClick) {
     if (IsAnimRuning) return;
-    if (!IsButtonClick) {
-        GameManager::Ins->OnHintButtonClick();
-        if (hintButton) hintButton->gameObject().SetActive(false);
-        return;
-    }
+    if (!IsButtonClick) return GiveHint();
     SoundManager::Ins->PlayButtonClip();
     if (!API::Ins) return;
+    // An edition without ad networks has no video to ask for: the hint is given at once.
+    if (!API::Ins->HasAdNetworks()) return GiveHint();
     Handle<GamePlayPanelController> self(this);
-    API::Ins->ShowRewardedVideo("HintButton", [self](bool earned) {
-        if (!earned || !self) return;
-        GameManager::Ins->OnHintButtonClick();
-        if (self->hintButton) self->hintButton->gameObject().SetActive(false);
+    // A false answer inside the request itself means no video could be shown at all (not one
+    // the player left early): the player is told so.
+    auto inRequest = std::make_shared<bool>(true);
+    API::Ins->ShowRewardedVideo("HintButton", [self, inRequest](bool earned) {
+        if (!self) return;
+        if (earned) return self->GiveHint();
+        if (*inRequest) self->ShowNoVideo();
     });
+    *inRequest = false;
+}
+
+void GamePlayPanelController::GiveHint() {
+    GameManager::Ins->OnHintButtonClick();
+    if (hintButton) hintButton->gameObject().SetActive(false);
+    hideNoVideo_.Stop();
+    if (noVideoLine) noVideoLine->gameObject().SetActive(false);
+}
+
+void GamePlayPanelController::ShowNoVideo() {
+    if (!noVideoLine) return;
+    noVideoLine->gameObject().SetActive(true);
+    hideNoVideo_.Stop();
+    hideNoVideo_ = StartRoutine(DelayHideNoVideo());
+}
+
+Routine GamePlayPanelController::DelayHideNoVideo() {
+    co_await WaitRealSeconds(noVideoSeconds);
+    if (noVideoLine) noVideoLine->gameObject().SetActive(false);
 }
 
 void GamePlayPanelController::OnWin() {

@@ -2,6 +2,7 @@
 // The in-game interface over the level: level label, hint button, the settings popup button,
 // the win group with check mark and next button, the win sequence and the level-change fade.
 #include "platform/core/Component.h"
+#include "platform/core/Routine.h"
 
 namespace platform {
 class Text;
@@ -20,6 +21,9 @@ public:
     platform::Handle<platform::Image> nextButton;
     platform::Handle<platform::Image> LevelChangeEffect;
     platform::Handle<platform::CanvasGroup> hintButton;
+    // The short line by the hint button that says no video can be shown now; hidden at first.
+    platform::Handle<platform::Text> noVideoLine;
+    float noVideoSeconds = 2.5f;  // real seconds the line stays
     bool IsAnimRuning = false;
     platform::Handle<SettingButtonController> settingButton;
 
@@ -34,4 +38,8 @@ public:
 
 private:
     void RunLevelChange();
+    void GiveHint();
+    void ShowNoVideo();
+    platform::Routine DelayHideNoVideo();
+    platform::RoutineHandle hideNoVideo_;
 };

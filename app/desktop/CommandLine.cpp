@@ -85,8 +85,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         ->check(NonEmpty)
         ->type_name("URL");
     app.add_option("--ads", o.ads,
-                   "Settings of the simulated ad networks, remote configuration and analytics (default: "
-                   "ads-desktop.json; ads-failing.json makes every advert fail)")
+                   "Settings of the ad networks, remote configuration and analytics (default: ads-desktop.json, "
+                   "ad-free: no advert, the hint at once; ads-simulated.json switches the simulated networks on, "
+                   "ads-failing.json makes every advert fail)")
         ->check(ReadableFile)
         ->type_name("FILE");
     app.add_flag("--verbose", o.verbose, "Print the debug log (by default only warnings and errors)");

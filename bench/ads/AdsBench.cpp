@@ -57,7 +57,8 @@ void BM_Frame(benchmark::State& state) {
         e.SetService<Store>(std::make_unique<MemoryStore>());
         if (c != Bare) {
             UseCurlWeb(e);
-            nlohmann::json ads = {{"reachability", "online"},
+            nlohmann::json ads = {{"networks", "simulated"},
+                                  {"reachability", "online"},
                                   {"admob", {{"initSeconds", 0}, {"loadSeconds", 0}}},
                                   {"unity", {{"initSeconds", 0}, {"loadSeconds", 0}}}};
             if (c == InFlight) ads["remoteConfig"] = {{"url", hold.Url("/rc")}, {"timeoutSeconds", 600}};

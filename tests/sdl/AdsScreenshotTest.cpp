@@ -1,9 +1,11 @@
-// Runs the real `lastline --script ads.script` under Xvfb with the shipped simulated networks
-// and checks the test adverts and the banner as the player sees them.
+// Runs the real `lastline --script ads.script` under Xvfb with the simulated networks switched
+// on (`--ads ads-simulated.json`) and checks the test adverts and the banner as the player sees them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/backends/png/PngDecoder.h"
@@ -43,11 +45,23 @@ protected:
         dir_ = fs::temp_directory_path() / ("lastline-ads-shots-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data");
+        // The shipped settings with the simulated networks switched on and the record opened to
+        // every advert path at once (the shipped one waits two minutes for the first).
+        const fs::path settings = dir_ / "settings";
+        fs::copy(fs::path(build) / "settings", settings, fs::copy_options::recursive);
+        nlohmann::json api;
+        std::ifstream(settings / "API.json") >> api;
+        api["firstInterstitialDelaySeconds"] = 0;
+        api["apiAndroidInfo"]["IsAfterLoadShowFull"] = true;
+        api["apiAndroidInfo"]["IsFirstTimeOpenShow"] = true;
+        api["apiAndroidInfo"]["timeInterstitial"] = 20;
+        std::ofstream(settings / "API.json") << api.dump(2);
         const std::string cmd = std::string("cd ") + dir_.string() +
                                 " && LASTLINE_SOFTWARE_RENDERER=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
                                 "xvfb-run -a -s '-screen 0 800x1400x24' " +
-                                build + "/app/lastline --resources " + build + "/resources --settings " + build +
-                                "/settings --data " + (dir_ / "data").string() + " --script " + source +
+                                build + "/app/lastline --resources " + build + "/resources --settings " +
+                                settings.string() + " --ads " + (settings / "ads-simulated.json").string() +
+                                " --data " + (dir_ / "data").string() + " --script " + source +
                                 "/tests/sdl/ads.script --screenshots " + (dir_ / "shots").string() + " > run.log 2>&1";
         status_ = std::system(cmd.c_str());
     }

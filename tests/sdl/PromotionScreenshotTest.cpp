@@ -76,13 +76,14 @@ protected:
         if (t.width != 720 || t.height != 1280) t = Texture{};
         return t;
     }
-    // Share of pixels in a rectangle (top-left origin) that differ from the game's background.
+    // Share of pixels in a rectangle (top-left origin) that differ from the game's background
+    // (white counts as differing: a poster's white shapes are part of the picture).
     static double Painted(const Texture& t, int x0, int y0, int x1, int y1) {
         int n = 0, painted = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 const uint8_t* p = &t.rgba[(static_cast<size_t>(y) * t.width + x) * 4];
-                painted += std::abs(p[0] - 255) + std::abs(p[1] - 248) + std::abs(p[2] - 236) > 30;
+                painted += std::abs(p[0] - 255) + std::abs(p[1] - 248) + std::abs(p[2] - 236) > 15;
                 ++n;
             }
         return static_cast<double>(painted) / n;
@@ -104,9 +105,10 @@ TEST_F(PromotionShots, ScriptRanWithoutFailuresAndCachedTheClips) {
 TEST_F(PromotionShots, TileShowsAGameInTheBottomBandAndThePanelCoversTheScreen) {
     const Texture tile = Shot("promo_tile");
     if (tile.IsDecoded()) {
-        // The tile's picture, right of the next button (which game it is varies from run to run).
-        EXPECT_GT(Painted(tile, 575, 1030, 650, 1100), 0.6);
-        EXPECT_LT(Painted(tile, 24, 1030, 200, 1100), 0.05);  // nothing on the left
+        // The tile's picture, right of the next button (which game it is varies from run to run),
+        // in the bottom band: the game runs ad-free, so no banner takes the bottom strip.
+        EXPECT_GT(Painted(tile, 575, 1140, 650, 1210), 0.6);
+        EXPECT_LT(Painted(tile, 24, 1140, 200, 1210), 0.05);  // nothing on the left
     }
     for (const char* name : {"promo_panel", "promo_panel_next"}) {
         SCOPED_TRACE(name);

@@ -76,13 +76,25 @@ void InstallSimulatedServices(Engine& engine, const std::string& settingsJson) {
         }
         return s;
     };
+    engine.Service<BannerArea>();
+    // A desktop or browser edition has no real ad network: without "networks": "simulated" it
+    // is ad-free, and the ads manager starts none, shows none and reports none.
+    std::string networks = "none";
+    if (j.contains("networks")) {
+        if (j["networks"].is_string() && (j["networks"] == "none" || j["networks"] == "simulated"))
+            networks = j["networks"].get<std::string>();
+        else
+            engine.log().Error("ads settings: \"networks\" is not \"none\" or \"simulated\"; no ad network serves");
+    }
+    // Read either way, so a bad value is reported before the networks are switched on.
     SimulatedAdSettings admob, unity;
     admob.Read(section("admob"), engine.log());
     unity.Read(section("unity"), engine.log());
-    engine.Service<TestAdScreen>();
-    engine.Service<BannerArea>();
-    engine.SetService<MobileAds>(std::make_unique<SimulatedMobileAds>(engine, admob));
-    engine.SetService<UnityAds>(std::make_unique<SimulatedUnityAds>(engine, unity));
+    if (networks == "simulated") {
+        engine.Service<TestAdScreen>();
+        engine.SetService<MobileAds>(std::make_unique<SimulatedMobileAds>(engine, admob));
+        engine.SetService<UnityAds>(std::make_unique<SimulatedUnityAds>(engine, unity));
+    }
     engine.SetService<RemoteConfig>(std::make_unique<HttpRemoteConfig>(engine, source("remoteConfig")));
     engine.SetService<RemoteSettings>(std::make_unique<HttpRemoteSettings>(engine, source("remoteSettings")));
     std::string forced;

@@ -2,7 +2,8 @@
 // The desktop's stand-ins for phone services, and one call that installs every ads-related
 // service of the desktop build from its settings file (see app/settings/ads-desktop.json):
 //
-//   {"admob": {SimulatedAdSettings}, "unity": {SimulatedAdSettings},
+//   {"networks": "none" | "simulated",                  (absent: "none", an ad-free edition)
+//    "admob": {SimulatedAdSettings}, "unity": {SimulatedAdSettings},
 //    "remoteConfig": {"url": "", "timeoutSeconds": 10, "maxBytes": 65536},
 //    "remoteSettings": {"url": ""},
 //    "reachability": "" | "online" | "offline",
@@ -46,9 +47,9 @@ private:
     bool initialized_ = false;
 };
 
-// Installs the simulated networks, the screen they draw on, remote configuration, engine
-// remote settings, reachability and the social SDK, as `settingsJson` says. A bad text is
-// logged and the defaults serve.
+// Installs remote configuration, engine remote settings, reachability and the social SDK, and
+// with "networks": "simulated" the simulated networks and the screen they draw on, as
+// `settingsJson` says. A bad text is logged and the defaults serve (no ad network).
 void InstallSimulatedServices(Engine& engine, const std::string& settingsJson);
 
 }  // namespace platform
