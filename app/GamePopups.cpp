@@ -1,4 +1,6 @@
 // The popups of "GameScene": the settings popup, the rate prompt and the notice banner.
+#include <tuple>
+
 #include "app/GameSceneParts.h"
 #include "app/PromotionScene.h"
 #include "platform/core/Engine.h"
@@ -31,7 +33,10 @@ SettingPopupController* BuildSettingPopup(GameSceneBuild& b, GameObject* canvas)
     SceneNodes& ui = b.ui;
     const json& sprites = SettingsAt(b.settings, "sprites");
     const json& texts = SettingsAt(b.settings, "texts");
-    auto [popup, box] = BuildPopupFrame<SettingPopupController>(b, canvas, "SettingPopup", {440, 540});
+    // Plain variables, not a structured binding: clang 14 (the fuzz build) cannot capture one.
+    SettingPopupController* popup = nullptr;
+    GameObject* box = nullptr;
+    std::tie(popup, box) = BuildPopupFrame<SettingPopupController>(b, canvas, "SettingPopup", {440, 540});
     ui.AddText(ui.Node("Title", box, {.anchor = {0.5f, 1}, .pos = {0, -50}, .size = {400, 60}}),
                SettingsText(texts, "settingsTitle", "SETTINGS"), 40);
     // The rows share one layout entry each for their label and switch.
@@ -71,7 +76,9 @@ RatePopupController* BuildRatePopup(GameSceneBuild& b, GameObject* canvas) {
     SceneNodes& ui = b.ui;
     const json& sprites = SettingsAt(b.settings, "sprites");
     const json& texts = SettingsAt(b.settings, "texts");
-    auto [rate, box] = BuildPopupFrame<RatePopupController>(b, canvas, "RatePopup", {560, 560});
+    RatePopupController* rate = nullptr;
+    GameObject* box = nullptr;
+    std::tie(rate, box) = BuildPopupFrame<RatePopupController>(b, canvas, "RatePopup", {560, 560});
     ui.AddText(ui.Node("Title", box, {.anchor = {0.5f, 1}, .pos = {0, -70}, .size = {520, 60}}),
                SettingsText(texts, "rateTitle"), 40);
     ui.AddText(ui.Node("Body", box, {.anchor = {0.5f, 1}, .pos = {0, -135}, .size = {520, 50}}),
