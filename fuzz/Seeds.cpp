@@ -13,6 +13,7 @@
 #include "ads/APIInfo.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/backends/desktop/DesktopNotifications.h"
+#include "platform/backends/ffmpeg/MediaWriter.h"
 #include "platform/backends/png/PngDecoder.h"
 #include "platform/backends/sqlite/SqliteStore.h"
 #include "platform/backends/vorbis/OggVorbis.h"
@@ -67,7 +68,7 @@ void Json(const fs::path& source) {
     for (const char* f : {"GameScene.json", "Loading.json", "notifications.json"}) {
         const std::string text = Slurp(source / "app" / "settings" / f);
         Put("json", f, text);
-        if (std::string(f) == "GameScene.json") Put("scene_settings", f, text);
+        if (std::string(f) != "notifications.json") Put("scene_settings", f, text);
     }
     Put("json", "typed.json",
         json{{"n", 4},
@@ -80,6 +81,13 @@ void Json(const fs::path& source) {
             .dump());
     Put("scene_settings", "small.json",
         json{{"sound", {{"poolSize", 2}, {"effects", {"Sound/click"}}}}, {"camera", {{"orthographicSize", 5}}}}.dump());
+    // Sections and entries of other shapes than the game's, next to the shipped ones.
+    Put("scene_settings", "layout_list.json", json{{"layout", {1}}, {"colors", json::object()}}.dump());
+    Put("scene_settings", "layout_entries.json",
+        json{{"layout", {{"Canvas/GamePlayPanel/LevelText", {1}}, {"TutorialHand", {{"pos", "x"}, {"size", {}}}}}},
+             {"colors", {{"ink", {1}}}},
+             {"title", {1}}}
+            .dump());
     Put("prefab", "level.json", Level(1).dump());
     Put("prefab", "level_small.json", Level(2).dump(1));
 }
@@ -186,6 +194,45 @@ void Store() {
     fs::remove_all(dir);
 }
 
+// Downloaded clips: a short MP4 of our making, one cut short, and one with its header alone.
+void Clips() {
+    const fs::path tmp = out / "tmp.mp4";
+    auto writer = platform::Mp4Writer::Create(tmp, 32, 32, 10);
+    if (!writer) return;
+    for (int i = 0; i < 6; ++i) {
+        const std::vector<uint8_t> rgba(32 * 32 * 4, static_cast<uint8_t>(i * 40));
+        writer->AddFrame(rgba.data());
+    }
+    writer->Finish();
+    writer.reset();
+    const std::string clip = Slurp(tmp);
+    fs::remove(tmp);
+    Put("clip", "clip.mp4", clip);
+    Put("clip", "cut.mp4", clip.substr(0, clip.size() / 2));
+    Put("clip", "head.mp4", clip.substr(0, 64));
+}
+
+// Whole HTTP answers as a server sends them, for the parsers that read web answers.
+void Answers() {
+    const std::string sheet =
+        "name,link,icon,active,fulllink,fullicon,smalltime,fulltime,smallvideo,fullvideo\n"
+        "Sky,https://play.google.com/store/apps/details?id=com.example.sky,http://127.0.0.1/i.png,TRUE,x,"
+        "http://127.0.0.1/f.png,5,5,,\n";
+    auto answer = [](const std::string& head, const std::string& body) {
+        return "HTTP/1.1 " + head + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    Put("http", "sheet", answer("200 OK\r\nContent-Type: text/csv", sheet));
+    Put("http", "values", answer("200 OK\r\nContent-Type: application/json", R"({"APIInfo_android":"{}"})"));
+    Put("http", "chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nname,\r\n3\r\nx\ny\r\n0\r\n\r\n");
+    Put("http", "redirect", "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1/other\r\nContent-Length: 0\r\n\r\n");
+    Put("http", "closed", "HTTP/1.0 200 OK\r\n\r\nbody until the connection closes");
+    Put("http", "gone", answer("404 Not Found", "<html>no</html>"));
+    Put("cache_names", "package", "com.example.sky");
+    Put("cache_names", "link", "https://play.google.com/store/apps/details?id=com.example.sky");
+    Put("cache_names", "steer", "../../etc/passwd");
+    Put("cache_names", "sheet.csv", sheet);
+}
+
 void Lines(const fs::path& source) {
     Put("script", "screens.script", Slurp(source / "tests" / "sdl" / "screens.script"));
     Put("script", "small.script", "until playable 20\nwait 0.5\ntrace 1.0\nshot win\ndrag 1 2 3 4 0.2\nup\n");
@@ -221,5 +268,7 @@ int main(int argc, char** argv) {
     Reminders();
     Store();
     Lines(source);
+    Clips();
+    Answers();
     return 0;
 }

@@ -1,5 +1,7 @@
-// The game scene's settings file: read the way the game reads it and the whole scene built
-// from it and run for a few frames, so every setting a component takes from it is exercised.
+// The scene settings files: the input serves as both GameScene.json and Loading.json, read the
+// way the game reads them, and both scenes are built from it and run for a few frames, so every
+// setting a component takes from either file (the layout and colour sections among them) is
+// exercised with values of every shape.
 #include "FuzzSupport.h"
 #include "app/Scenes.h"
 #include "platform/assets/Assets.h"
@@ -17,10 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e.Service<platform::Assets>().SetRoot(fuzz::Scratch());
     RegisterGameComponents(e);
     SceneSettings settings;
-    settings.game = std::move(r.value);
-    settings.loading = nlohmann::json::object();
+    settings.game = r.value;
+    settings.loading = std::move(r.value);
     settings.notifications = nlohmann::json::object();
     RegisterScenes(e, settings);
+    if (e.scenes().LoadScene("Loading")) d.Step(3);
     if (e.scenes().LoadScene("GameScene")) d.Step(3);
     return 0;
 }

@@ -181,6 +181,14 @@ void WebClient::Finish(WebRequestId id, WebResponse response) {
     Completion done = std::move(it->second);
     inFlight_.erase(it);
     StartQueued();
+    // A transport may take a status line it cannot read ("HTTP/2 0 ...") as an answer with
+    // status 0: that is no HTTP answer, and no caller is handed it as one.
+    if (response.result == WebResult::Success && (response.status < 100 || response.status > 999)) {
+        response.result = WebResult::ConnectionError;
+        response.error = "the answer has no valid HTTP status (" + std::to_string(response.status) + ")";
+        response.status = 0;
+        response.body.clear();
+    }
     done(response);
 }
 

@@ -294,4 +294,44 @@ TEST(WebNoBackend, EveryRequestFailsOnTheNextFrame) {
     EXPECT_EQ(got->result, WebResult::NoBackend);
 }
 
+// A transport that answers every request at once with the statuses it is given.
+class StatusBackend : public WebBackend {
+public:
+    explicit StatusBackend(long status) : status_(status) {}
+    void Start(WebRequestId id, const WebRequest&) override { started_.push_back(id); }
+    void Poll(std::vector<Done>& out) override {
+        for (WebRequestId id : started_) {
+            WebResponse r;
+            r.result = WebResult::Success;
+            r.status = status_;
+            r.body = "body";
+            out.push_back({id, std::move(r)});
+        }
+        started_.clear();
+    }
+    void Cancel(WebRequestId) override {}
+
+private:
+    long status_;
+    std::vector<WebRequestId> started_;
+};
+
+TEST(WebAnswers, AnAnswerWithoutAValidStatusIsNoAnswer) {
+    for (long status : {0L, 99L, 1000L, -1L, 100L, 200L, 999L}) {
+        SCOPED_TRACE(status);
+        HeadlessDriver driver;
+        auto& web = driver.engine().Service<WebClient>();
+        web.SetBackend(std::make_unique<StatusBackend>(status));
+        std::optional<WebResponse> got;
+        web.Get("http://127.0.0.1:1/x", [&](const WebResponse& r) { got = r; });
+        driver.Step(2);
+        ASSERT_TRUE(got);
+        const bool valid = status >= 100 && status <= 999;
+        EXPECT_EQ(got->result, valid ? WebResult::Success : WebResult::ConnectionError);
+        EXPECT_EQ(got->status, valid ? status : 0);
+        EXPECT_EQ(got->body, valid ? "body" : "");
+        EXPECT_EQ(got->error.empty(), valid);
+    }
+}
+
 }  // namespace
