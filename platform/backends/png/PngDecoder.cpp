@@ -101,8 +101,14 @@ bool ReadRgba(MemoryInput* f, std::vector<uint8_t>& rgba, std::vector<png_bytep>
     return true;
 }
 
+// Collects the encoded bytes in memory; the file is written whole afterwards.
+void AppendBytes(png_structp png, png_bytep data, size_t size) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+void FlushNothing(png_structp) {}
+
 // `palette` is used only for PNG_COLOR_TYPE_PALETTE.
-bool WriteRows(FILE* f, png_uint_32 w, png_uint_32 h, int colourType, const std::vector<png_color>& palette,
+bool WriteRows(std::string& out, png_uint_32 w, png_uint_32 h, int colourType, const std::vector<png_color>& palette,
                std::vector<png_bytep>& rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     if (!png) return false;
@@ -115,7 +121,7 @@ bool WriteRows(FILE* f, png_uint_32 w, png_uint_32 h, int colourType, const std:
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, &out, AppendBytes, FlushNothing);
     png_set_IHDR(png, info, w, h, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
@@ -126,24 +132,13 @@ bool WriteRows(FILE* f, png_uint_32 w, png_uint_32 h, int colourType, const std:
     return true;
 }
 
-// Written beside the target and renamed over it, so a failed or interrupted write never
-// leaves half a picture under the real name.
+// Through the safe file layer: a temporary file beside the target (never a link or FIFO
+// planted there) renamed over it, so a failed or interrupted write never leaves half a picture
+// under the real name.
 bool WriteFile(const std::filesystem::path& file, png_uint_32 w, png_uint_32 h, int colourType,
                const std::vector<png_color>& palette, std::vector<png_bytep>& rows) {
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = WriteRows(f, w, h, colourType, palette, rows);
-    ok = std::ferror(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, file, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    std::string bytes;
+    return WriteRows(bytes, w, h, colourType, palette, rows) && WriteFileAtomically(file, bytes);
 }
 
 }  // namespace

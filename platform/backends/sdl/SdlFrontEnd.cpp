@@ -16,6 +16,7 @@
 #include "platform/backends/png/PngDecoder.h"
 #include "platform/backends/sdl/SdlAudio.h"
 #include "platform/backends/sdl/SdlRenderer.h"
+#include "platform/core/Files.h"
 #include "platform/input/Input.h"
 #include "platform/services/Device.h"
 
@@ -364,8 +365,11 @@ bool SdlFrontEnd::RenderFrame(bool force) {
 bool SdlFrontEnd::SaveScreenshot(const std::filesystem::path& file, int width, int height) {
     Texture shot;
     if (!impl_->renderer->Capture(shot, width, height)) return false;
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    // The folder is made private like every folder the game makes; the picture is 0600.
+    if (std::string why; file.has_parent_path() && !MakePrivateFolder(file.parent_path(), &why)) {
+        impl_->engine.log().Error("screenshot could not be written: " + why);
+        return false;
+    }
     if (!EncodePng(file, shot)) {
         impl_->engine.log().Error("screenshot could not be written: " + file.string());
         return false;
