@@ -23,23 +23,25 @@ struct Stroke {
     float x0, x1, y;
 };
 
-// The line of the level_N_complete event of the analytics target in events.jsonl.
-std::string CompletionOf(const std::filesystem::path& file, int level) {
+// The lines of the level completions of the analytics target in events.jsonl, in order.
+std::vector<std::string> Completions(const std::filesystem::path& file) {
     std::ifstream in(file);
+    std::vector<std::string> out;
     std::string line;
-    const std::string want = "level_" + std::to_string(level) + "_complete";
     while (std::getline(in, line)) {
         json j = json::parse(line, nullptr, false);
-        if (j.is_object() && j["target"] == "analytics" && j["name"] == want) return line;
+        if (j.is_object() && j["target"] == "analytics" && j["name"].get<std::string>().ends_with("_complete"))
+            out.push_back(line);
     }
-    return {};
+    return out;
 }
 
 }  // namespace
 
 TEST(WinMeasures, TheCompletionCarriesHintStrokesAndRefusedStrokes) {
     // Fixture levels: the winning stroke runs from -1 to 1; -0.4..0.4 is too short and
-    // -1.25..1.25 too long (on target, "almost"); y = 0.8 leaves the target.
+    // -1.25..1.25 too long (on target, "almost"); y = 0.8 leaves the target. The cases are
+    // played one after the other in one game: every level starts its counts again.
     struct Case {
         const char* name;
         int level;
@@ -47,25 +49,30 @@ TEST(WinMeasures, TheCompletionCarriesHintStrokesAndRefusedStrokes) {
         double isUseHint, drawTime, drawAfterHint, refused, almost;
     };
     const Stroke win{-1, 1, 0}, off{-1, 1, 0.8f}, shortS{-0.4f, 0.4f, 0}, longS{-1.25f, 1.25f, 0};
-    for (const Case& c : {Case{"level 1: the hint is shown at once", 1, {off, win}, 1, 2, 2, 1, 0},
+    const Case cases[] = {Case{"level 1: the hint is shown at once", 1, {off, win}, 1, 2, 2, 1, 0},
                           Case{"level 2: no hint, two almost", 2, {shortS, off, longS, win}, 0, 4, 0, 3, 2},
-                          Case{"level 2: won at once", 2, {win}, 0, 1, 0, 0, 0}}) {
+                          Case{"level 2 again: won at once", 2, {win}, 0, 1, 0, 0, 0}};
+    TempDir folder;
+    GameFixture f(StoreAt(1));
+    // Networks that never fill: no advert stands between the strokes.
+    InstallSimulatedServices(f.engine(), R"({"admob":{"fillRate":0},"unity":{"fillRate":0},"reachability":"online"})");
+    InstallEventCollector(f.engine(), folder.Path(), {});
+    ASSERT_TRUE(f.d.LoadScene("Loading"));
+    ASSERT_TRUE(f.d.StepUntil([] { return GameManager::Ins && GameManager::Ins->curLevel; }, 60 * 10));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        TempDir folder;
-        GameFixture f(StoreAt(c.level));
-        // Networks that never fill: no advert stands between the strokes.
-        InstallSimulatedServices(f.engine(),
-                                 R"({"admob":{"fillRate":0},"unity":{"fillRate":0},"reachability":"online"})");
-        InstallEventCollector(f.engine(), folder.Path(), {});
-        ASSERT_TRUE(f.d.LoadScene("Loading"));
-        ASSERT_TRUE(f.d.StepUntil([] { return GameManager::Ins && GameManager::Ins->curLevel; }, 60 * 10));
+        if (i > 0) GameManager::Ins->CreateLevel(c.level);
         f.d.Step(40);  // the level-change cover lifts
         for (const Stroke& s : c.strokes) {
             f.Stroke(s.x0, s.x1, s.y);
             f.d.Step(2);
         }
         ASSERT_TRUE(PlayerController::Ins->IsWin);
-        const std::string line = CompletionOf(folder / "events.jsonl", c.level);
+        const std::vector<std::string> lines = Completions(folder / "events.jsonl");
+        ASSERT_EQ(lines.size(), i + 1);
+        const std::string& line = lines.back();
+        EXPECT_NE(line.find("\"name\":\"level_" + std::to_string(c.level) + "_complete\""), std::string::npos) << line;
         // The play time stays the first parameter, where a one-parameter service takes it.
         EXPECT_NE(line.find(R"("params":{"play_time":)"), std::string::npos) << line;
         const json p = json::parse(line)["params"];
@@ -75,6 +82,6 @@ TEST(WinMeasures, TheCompletionCarriesHintStrokesAndRefusedStrokes) {
         EXPECT_EQ(p["DrawAfterHintTime"], c.drawAfterHint);
         EXPECT_EQ(p["RefusedStrokes"], c.refused);
         EXPECT_EQ(p["AlmostStrokes"], c.almost);
-        API::Ins = nullptr;
     }
+    API::Ins = nullptr;
 }
