@@ -261,7 +261,7 @@ SimulationResult RunSimulatedPlayers(const SimulationOptions& o, std::ostream& p
                     ++failures;
                     ++refused;
                     if (got == Intent::Almost) ++almost;
-                    if (r.Value() < 0.03 + 0.12 * (1.0 - skill) * d) quit = true;  // put down while stuck
+                    if (r.Value() < 0.02 + 0.3 * (1.0 - skill) * d * d) quit = true;  // put down while stuck
                 }
                 if (!won) break;
                 lt.completed.insert(p);
