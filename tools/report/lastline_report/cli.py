@@ -97,7 +97,10 @@ def _remote(a):
 def main(argv=None):
     a = _parse(sys.argv[1:] if argv is None else argv)
     # A signal ends the run through the normal path, so the private server is stopped.
+    stopped_by = [signal.SIGINT]
+
     def stop(signum, _frame):
+        stopped_by[0] = signum
         raise KeyboardInterrupt
     signal.signal(signal.SIGTERM, stop)
     started = time.monotonic()
@@ -111,4 +114,4 @@ def main(argv=None):
         return 2
     except KeyboardInterrupt:
         _log('stopped')
-        return 130
+        return 128 + stopped_by[0]
