@@ -52,8 +52,17 @@ protected:
             if (at != std::string::npos) url = log.substr(at, log.find(' ', at) - at);
         }
         if (url.empty()) return;
-        const std::string cmd = std::string("cd ") + dir_.string() +
-                                " && LASTLINE_SOFTWARE_RENDERER=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+        // Openers that would show the store page leave a mark instead; a scripted run must not
+        // start one.
+        fs::create_directories(dir_ / "bin");
+        for (const char* opener : {"xdg-open", "gio", "sensible-browser", "x-www-browser"}) {
+            std::ofstream(dir_ / "bin" / opener) << "#!/bin/sh\necho \"$@\" >> " << (dir_ / "opened").string() << "\n";
+            fs::permissions(dir_ / "bin" / opener, fs::perms::owner_all);
+        }
+        const char* path = std::getenv("PATH");
+        const std::string cmd = std::string("cd ") + dir_.string() + " && PATH=" + (dir_ / "bin").string() + ":" +
+                                (path ? path : "/usr/bin:/bin") +
+                                " LASTLINE_SOFTWARE_RENDERER=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
                                 "xvfb-run -a -s '-screen 0 800x1400x24' " +
                                 build + "/app/lastline --resources " + build + "/resources --settings " + build +
                                 "/settings --data " + (dir_ / "data").string() + " --promotion-sheet " + url +
@@ -100,6 +109,12 @@ TEST_F(PromotionShots, ScriptRanWithoutFailuresAndCachedTheClips) {
     for (const auto& e : fs::directory_iterator(dir_ / "data" / "MoreGameImageSG", ec))
         clips += e.path().extension() == ".mp4";
     EXPECT_EQ(clips, 4);  // two tile clips and two full-screen clips in the sample
+}
+
+TEST_F(PromotionShots, ATapOnTheTileInAScriptedRunOpensNothing) {
+    EXPECT_EQ(status_, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // an opener started late
+    EXPECT_FALSE(fs::exists(dir_ / "opened")) << Read(dir_ / "opened");
 }
 
 TEST_F(PromotionShots, TileShowsAGameInTheBottomBandAndThePanelCoversTheScreen) {

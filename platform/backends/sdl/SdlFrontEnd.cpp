@@ -146,7 +146,7 @@ SdlFrontEnd::SdlFrontEnd(Engine& engine, SdlOptions options)
 SdlFrontEnd::~SdlFrontEnd() {
     if (auto* dev = impl_->engine.FindService<Device>()) {
         dev->SetVibrateBackend(nullptr);
-        dev->SetUrlBackend(nullptr);
+        if (impl_->options.openUrls) dev->SetUrlBackend(nullptr);
     }
     if (impl_->audio) {
         // Back to the silent backend before the mixer closes.
@@ -267,7 +267,7 @@ bool SdlFrontEnd::Open() {
     for (int i = 0; i < SDL_NumJoysticks(); ++i) m.OpenPad(i);
     Device& dev = m.engine.Service<Device>();
     dev.SetVibrateBackend([&m] { m.Rumble(); });
-    dev.SetUrlBackend([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+    if (m.options.openUrls) dev.SetUrlBackend([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     m.engine.Service<Input>();
     m.lastFrame = SDL_GetPerformanceCounter();
     return true;

@@ -43,6 +43,10 @@ struct SdlOptions {
     bool audio = true;
     std::filesystem::path fontFile;  // the interface face (TTF)
     std::filesystem::path iconFile;  // PNG; missing: no icon
+    // Hand the addresses the game opens to SDL_OpenURL (a new tab in a browser). Off: the front
+    // end decides (the desktop's player window opens them with xdg-open, a scripted run only
+    // records them).
+    bool openUrls = false;
 };
 
 // Large buffers (decoded level pictures, their textures) always come from and go back to the
