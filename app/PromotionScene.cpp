@@ -130,6 +130,13 @@ void BuildMoreGamesControl(Engine& e, const SceneLayout& layout, const json& set
     button->AddComponent<Button>()->onClick.Connect([control] { control->OnMoreGamesClick(); });
     control->target = button;
     button->SetActive(false);
+    // The box loses the control's row (and the margin above it) while there is no game to show.
+    if (auto* rt = box->GetComponent<RectTransform>()) {
+        control->box = rt;
+        control->boxHeightShown = rt->sizeDelta.y;
+        control->boxHeightHidden = rt->sizeDelta.y - 140;
+        rt->sizeDelta.y = control->boxHeightHidden;
+    }
 }
 
 void BuildPromotion(Engine& e, const SceneLayout& layout, const json& settings, GameObject* canvas,

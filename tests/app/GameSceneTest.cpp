@@ -22,6 +22,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "promotion/MoregameManager.h"
 #include "shell/CanvasManager.h"
 #include "shell/RatePopupController.h"
 #include "shell/SettingButtonController.h"
@@ -542,6 +543,34 @@ TEST(SettingsPopup, OpensToOnePointThreeAndGuardsItsAnimations) {
     f.d.StepSeconds(0.3);
     EXPECT_FALSE(popup->gameObject().ActiveSelf());
     EXPECT_FLOAT_EQ(popup->box->transform().LocalScale().x, 0);
+}
+
+TEST(SettingsPopup, NoEmptyRoomWhereMoreGamesWouldBe) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    f.TapUi("GamePlayPanel/SettingPopupButton");
+    f.d.StepSeconds(0.35);
+    // Bottom of the box and of its lowest row, as a share of the box's height on screen.
+    auto gap = [&](const char* lowest) {
+        Vec2 box[4], row[4];
+        f.Ui("SettingPopup/Box")->GetComponent<RectTransform>()->GetScreenCorners(box);
+        f.Ui(lowest)->GetComponent<RectTransform>()->GetScreenCorners(row);
+        return (row[0].y - box[0].y) / (box[1].y - box[0].y);
+    };
+    // No catalogue: the music row is the last thing in the box, with a margin under it only.
+    EXPECT_FALSE(f.Ui("SettingPopup/Box/MoreGames/Button")->ActiveSelf());
+    EXPECT_LT(gap("SettingPopup/Box/Music"), 0.15f);
+    // A catalogue with a game: the control shows below the rows, in a box grown to hold it.
+    MoregameManager::IsMoregameLoaded = true;
+    MoregameManager::Ins->FullMoregameInfors.Moregames.push_back(std::make_shared<MoregameInfor>());
+    f.d.Step(2);
+    EXPECT_TRUE(f.Ui("SettingPopup/Box/MoreGames/Button")->ActiveSelf());
+    EXPECT_LT(gap("SettingPopup/Box/MoreGames"), 0.15f);
+    Vec2 music[4], more[4];
+    f.Ui("SettingPopup/Box/Music")->GetComponent<RectTransform>()->GetScreenCorners(music);
+    f.Ui("SettingPopup/Box/MoreGames")->GetComponent<RectTransform>()->GetScreenCorners(more);
+    EXPECT_LT(more[1].y, music[0].y);  // below the rows, not over them
+    MoregameManager::IsMoregameLoaded = false;
 }
 
 TEST(SettingsPopup, TogglesFlipTheStoredSettings) {
