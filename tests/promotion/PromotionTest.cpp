@@ -41,11 +41,32 @@ TEST_F(Promotion, ChainReadsTheSheetOnceDropsInstalledGamesAndSharesRecords) {
     // The full-screen pictures are prefetched for both games.
     ASSERT_TRUE(Until([&] { return manager->FullMoregameLoaded.size() == 2; }));
     EXPECT_EQ(manager->FullMoregameLoaded.count("com.test.two"), 0u);
-    // A second start changes nothing.
+    // A second start changes nothing: no second sheet request (it would start a frame later and
+    // refill the pool once answered), so the wait below would see it.
     Start();
+    d.Step(2);
+    ASSERT_TRUE(Until([&] { return manager->RequestsInFlight() == 0; }));
     d.Step(5);
     EXPECT_EQ(manager->_moregameCanUse.size(), 2u);
     EXPECT_EQ(Hits("/spreadsheet/ccc"), 1);
+    EXPECT_TRUE(d.log().HasLine("promotion: already loading, StartLoadMoreGame ignored"));
+}
+
+TEST_F(Promotion, APictureIsCachedUnderTheGameItWasAskedFor) {
+    Build();
+    ServeSheet({Row("a", "com.t.a", 5, 5), Row("b", "com.t.b", 5, 5)});
+    manager->loadOnStart = false;
+    Start();
+    ASSERT_TRUE(Ready());
+    ASSERT_TRUE(Until([&] { return manager->FullMoregameLoaded.size() == 2 && manager->RequestsInFlight() == 0; }));
+    manager->FullMoregameLoaded.clear();  // as if the prefetch had not come back
+    const auto& games = manager->FullMoregameInfors.Moregames;
+    verFull->Infor = games[0];
+    manager->StartRoutine(manager->TryLoadGame(verFull, games[0]->IconFullLink));
+    verFull->Infor = games[1];  // the panel moves on while the picture of the first downloads
+    ASSERT_TRUE(Until([&] { return !manager->FullMoregameLoaded.empty(); }));
+    EXPECT_EQ(manager->FullMoregameLoaded.count("com.t.a"), 1u);
+    EXPECT_EQ(manager->FullMoregameLoaded.count("com.t.b"), 0u);
 }
 
 TEST_F(Promotion, AnAnswerThatIsNoCatalogueGivesAReadyEmptyOne) {
@@ -435,6 +456,40 @@ TEST_F(Promotion, AKilledDownloadLeavesNoClip) {
     MoregameCache next(data.Path());
     ASSERT_TRUE(next.Prepare());
     EXPECT_FALSE(std::filesystem::exists(MoregameCache::TempPath(clip)));
+}
+
+TEST_F(Promotion, AKillBeforeTheClipIsCheckedLeavesNoClipUnderItsName) {
+    // The whole clip has arrived and is on the disk, being checked; a kill now must not leave
+    // a clip under its final name, which a later run would take as good.
+    const auto clipFile = data / "clip.mp4";
+    ASSERT_TRUE(media_fixtures::WriteClip(clipFile, 32, 32, 10, 8));
+    Serve("/v/good.mp4", media_fixtures::ReadFile(clipFile));
+    Build();
+    ServeSheet({Row("a", "com.t.a", 5, 5, Url("/v/good.mp4"), "")});
+    const auto clip = data / "MoreGameImageSG/com.t.aSmall.mp4";
+    const auto temp = MoregameCache::TempPath(clip);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Start();
+        for (int i = 0; i < 4000; ++i) {
+            d.Step();
+            usleep(5000);  // slow frames: the check spans several of them
+        }
+        _exit(0);
+    }
+    bool sawTemp = false;
+    for (int i = 0; i < 20000 && !sawTemp; ++i) {
+        sawTemp = std::filesystem::exists(temp);
+        if (!sawTemp) usleep(200);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(sawTemp);  // the body is written to a temporary file first
+    EXPECT_FALSE(std::filesystem::exists(clip));
+    MoregameCache next(data.Path());
+    ASSERT_TRUE(next.Prepare());
+    EXPECT_FALSE(std::filesystem::exists(temp));
 }
 
 TEST_F(Promotion, LinksAndFifosAtTheClipNamesAreNeitherFollowedNorOpened) {
