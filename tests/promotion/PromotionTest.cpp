@@ -359,8 +359,9 @@ TEST_F(Promotion, ClipsAreDownloadedOnceCheckedAndPlayedInTilesAndThePanel) {
     ASSERT_TRUE(Until([&] { return manager->FullMoregameLoaded.count("com.t.b") == 1; }));
     manager->FullMoregameInfors.Moregames = {manager->MoregameInfors.Moregames[1]};
     ASSERT_TRUE(manager->ShowMoreGameFull("Menu"));
-    d.Step();  // first frame of the panel asks for its game
-    EXPECT_EQ(verFull->IconView->texture, manager->FullMoregameLoaded["com.t.b"]);
+    d.Step();  // first frame of the panel asks for its game: the poster, unless the clip was quicker
+    EXPECT_TRUE(verFull->IconView->texture == manager->FullMoregameLoaded["com.t.b"] ||
+                verFull->IconView->texture == manager->fullMoreGameVideos->texture);
     ASSERT_TRUE(Until([&] { return verFull->IconView->texture == manager->fullMoreGameVideos->texture; }));
     EXPECT_EQ(Count("ApplyChange"), 2);
     EXPECT_TRUE(manager->fullMoreGameVideos->videoPlayer->IsPlaying());
