@@ -4,6 +4,7 @@
 #include "app/GameSceneParts.h"
 #include "app/PromotionScene.h"
 #include "gameplay/GamePlayPanelController.h"
+#include "gameplay/StrokeFeedback.h"
 #include "gameplay/WinMoment.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Engine.h"
@@ -104,8 +105,16 @@ GameObject* BuildGamePlayPanel(GameSceneBuild& b, GameObject* canvas, const Game
     bannerRoom->camera = world.camera;
     // Top bar: 104 px buttons (a 96 px disc) 24 px from the edges; the label is centred in the
     // room between the gear and the right-hand pair, so "LEVEL 165" keeps clear of both.
-    panel->curLevelText = ui.AddText(
-        ui.Node("LevelText", panelObj, {.anchor = {0.5f, 1}, .pos = {-56, -75}, .size = {340, 90}}), "LEVEL 1", 52);
+    GameObject* levelText = ui.Node("LevelText", panelObj, {.anchor = {0.5f, 1}, .pos = {-56, -75}, .size = {340, 90}});
+    panel->curLevelText = ui.AddText(levelText, "LEVEL 1", 52);
+    // An almost stroke's words stand in the label's place for a moment, clear of the picture.
+    GameObject* almostObj =
+        ui.Node("AlmostWords", panelObj, {.anchor = {0.5f, 1}, .pos = {-56, -75}, .size = {340, 90}});
+    Text* almostWords = ui.AddText(
+        almostObj, SettingsText(SettingsAt(b.settings, "strokeFeedback"), "almostWords", "SO CLOSE!"), 52, "almost");
+    almostObj->SetActive(false);
+    world.strokeFeedback->almostWords = almostWords;
+    world.strokeFeedback->coveredLabel = levelText;
     panel->settingButton = BuildSettingButton(b, panelObj);
 
     // Hint and settings popup buttons, top right.

@@ -6,7 +6,7 @@
 //   world              | GameWorld.cpp     | Main Camera, LevelParent, TutorialHand, WinEffect,
 //                      |                   | GameManager, DymamicDataManager, PlayerController
 //                      |                   | (Line, RefusedLine), WinMoment, SoundManager
-//   panel              | GamePlayPanel.cpp | Canvas/GamePlayPanel: LevelText, HintButton,
+//   panel              | GamePlayPanel.cpp | Canvas/GamePlayPanel: LevelText, AlmostWords, HintButton,
 //                      |                   | SettingPopupButton, MoreGameTile, LevelChangeEffect
 //   menu               | GamePlayPanel.cpp | .../SettingButton with its ButtonsParent
 //   win group          | GamePlayPanel.cpp | .../WinGroup: WinCheck, NextButton, EndingCard
@@ -27,6 +27,7 @@
 class GameManager;
 class GamePlayPanelController;
 class WinMoment;
+class StrokeFeedback;
 class SettingPopupController;
 class RatePopupController;
 namespace platform {
@@ -48,6 +49,7 @@ struct GameWorld {
     platform::GameObject* tutorialHand;  // a root for now; BuildGame moves it under the panel
     GameManager* gameManager;
     WinMoment* winMoment;
+    StrokeFeedback* strokeFeedback;  // the panel gives it the words of an almost stroke
 };
 // The world roots and the managers, wired to each other.
 GameWorld BuildGameWorld(GameSceneBuild& b);

@@ -68,7 +68,7 @@ ParticleSystem* BuildWinEffect(GameSceneBuild& b) {
 }
 
 // The drawing input with the stroke's line and the line a refused stroke lingers in.
-void BuildPlayerController(GameSceneBuild& b) {
+StrokeFeedback* BuildPlayerController(GameSceneBuild& b) {
     const SceneLayout& layout = b.ui.layout;
     GameObject* playerObj = b.roots.Make("PlayerController");
     auto* player = playerObj->AddComponent<PlayerController>();
@@ -92,6 +92,7 @@ void BuildPlayerController(GameSceneBuild& b) {
     feedback->LoadSettings(Section(b, "strokeFeedback"));
     feedback->line = refused;
     player->strokeFeedback = feedback;
+    return feedback;
 }
 
 // The win moment: the part drawing itself in, with sparkles at the pen, then the finale burst.
@@ -163,7 +164,7 @@ GameWorld BuildGameWorld(GameSceneBuild& b) {
 
     auto* gm = b.roots.Make("GameManager")->AddComponent<GameManager>();
     b.roots.Make("DymamicDataManager")->AddComponent<DymamicDataManager>();
-    BuildPlayerController(b);
+    StrokeFeedback* feedback = BuildPlayerController(b);
     WinMoment* moment = BuildWinMoment(b, fx);
     BuildSoundManager(b);
 
@@ -171,5 +172,5 @@ GameWorld BuildGameWorld(GameSceneBuild& b) {
     gm->levelParent = levelParent;
     gm->WinEffect = fx;
     gm->tutorialHand = hand;
-    return {camera, hand, gm, moment};
+    return {camera, hand, gm, moment, feedback};
 }

@@ -25,6 +25,7 @@ const json& BuiltInPalette() {
         {"ink", "#2B2D42"},    {"background", "#FFF8EC"}, {"backdrop", "#2B2D4273"}, {"success", "#06D6A0"},
         {"coral", "#FF6B6B"},  {"amber", "#FF9F1C"},      {"teal", "#4ECDC4"},       {"stroke", "#3A86FF"},
         {"yellow", "#FFD166"}, {"purple", "#9B5DE5"},     {"white", "#FFFFFF"},
+        {"almost", "#C2570C"},  // the words of a near miss: amber dark enough to read
     };
     return palette;
 }

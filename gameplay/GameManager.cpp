@@ -133,7 +133,8 @@ StrokeResult GameManager::JudgeStroke(const FinishedStroke& stroke) {
     if (stroke.stayedOnTarget) engine().log().Info("lineLong" + FloatText(stroke.length));
     const LevelController* lv = curLevel.Get();
     const StrokeResult result =
-        lv ? StrokeJudgement::Judge(stroke.stayedOnTarget, stroke.length, lv->minLength, lv->maxLength)
+        lv ? StrokeJudgement::Judge(stroke.stayedOnTarget, stroke.length, lv->minLength, lv->maxLength,
+                                    stroke.nearShare)
            : StrokeResult{StrokeVerdict::Refused, StrokeReason::OffTarget};  // no level, nothing to hit
     if (result.Won()) {
         PlayerController::Ins->IsWin = true;
@@ -141,16 +142,18 @@ StrokeResult GameManager::JudgeStroke(const FinishedStroke& stroke) {
     } else {
         refusedStrokes += 1;
         if (result.verdict == StrokeVerdict::Almost) almostStrokes += 1;
-        GiveFailureFeedback(stroke, result.verdict);
+        GiveFailureFeedback(stroke, result);
     }
     return result;
 }
 
-void GameManager::GiveFailureFeedback(const FinishedStroke& stroke, StrokeVerdict verdict) {
+void GameManager::GiveFailureFeedback(const FinishedStroke& stroke, StrokeResult result) {
     ShowTutorialHand();
     Vibrate();
     SoundManager::Ins->PlayAudioClip(1, false);
-    if (StrokeFeedback* cue = PlayerController::Ins->strokeFeedback.Get()) cue->Show(stroke.points, verdict);
+    // A tap draws nothing to linger, and saying "close" or "wrong" about it would be noise.
+    if (result.reason == StrokeReason::Tap) return;
+    if (StrokeFeedback* cue = PlayerController::Ins->strokeFeedback.Get()) cue->Show(stroke.points, result.verdict);
 }
 
 void GameManager::OnWin() {

@@ -22,6 +22,7 @@ struct FinishedStroke {
     std::vector<platform::Vec3> points;  // world space, as drawn
     bool stayedOnTarget = false;         // its first and every later point lay on the target
     float length = 0;                    // world units
+    float nearShare = 0;                 // share of its length within reach of the target (StrokeJudgement)
 };
 
 class GameManager : public platform::Component {
@@ -41,7 +42,7 @@ public:
     bool IsUseHint = false;
     int DrawAfterHintTime = 0;
     int refusedStrokes = 0;  // strokes of this level judged and not won
-    int almostStrokes = 0;   // of them, on the target all the way and wrong only in length
+    int almostStrokes = 0;   // of them, the right part: on the target with the length off, or mostly near it
     int numLevelPlay = 0;
     int numShowRate = 0;
 
@@ -75,7 +76,7 @@ public:
     void LoadSettings(const platform::SettingsReader& s) override;
 
 private:
-    void GiveFailureFeedback(const FinishedStroke& stroke, StrokeVerdict verdict);
+    void GiveFailureFeedback(const FinishedStroke& stroke, StrokeResult result);
     void ParkTutorialHand();
     int failedLoads = 0;  // levels in a row that could not be loaded
 };

@@ -1,5 +1,8 @@
 #include "gameplay/PlayerController.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "gameplay/GameManager.h"
 #include "gameplay/StrokeFeedback.h"
 #include "platform/core/Engine.h"
@@ -40,6 +43,28 @@ void PlayerController::OnNewLevel() {
 
 bool PlayerController::OnTarget(Vec3 p) {
     return engine().Service<Physics2D>().Raycast({p.x, p.y}, {0, 0}, 10.f, raycastMask) != nullptr;
+}
+
+float PlayerController::NearShare(const std::vector<Vec3>& points) {
+    // A point is near when the target holds it or a point NearReach away in one of eight
+    // directions; each move counts by its length, so a slow stretch weighs no more than a fast one.
+    auto near = [&](Vec3 p) {
+        if (OnTarget(p)) return true;
+        for (int k = 0; k < 8; ++k) {
+            const float a = static_cast<float>(k) * std::numbers::pi_v<float> / 4;
+            if (OnTarget({p.x + StrokeJudgement::NearReach * std::cos(a),
+                          p.y + StrokeJudgement::NearReach * std::sin(a), 0}))
+                return true;
+        }
+        return false;
+    };
+    float total = 0, close = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const float step = Distance(points[i - 1], points[i]);
+        total += step;
+        if (near(points[i])) close += step;
+    }
+    return total > 0 ? close / total : 0;
 }
 
 Vec3 PlayerController::ToWorld(Vec2 screen) {
@@ -88,7 +113,9 @@ void PlayerController::Update() {
         }
         case TouchPhase::Ended: {
             if (!IsTouched) return;
-            FinishedStroke stroke{ln->Positions(), IsClear && !IsWin, lineLong};
+            FinishedStroke stroke{ln->Positions(), IsClear && !IsWin, lineLong, 0};
+            // Only a stroke that left the target asks how close it stayed: once, at the lift.
+            stroke.nearShare = IsClear ? 1.f : NearShare(stroke.points);
             EndStroke(*ln);
             GameManager::Ins->JudgeStroke(stroke);
             lineLong = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // Turns the first finger into a stroke: draws it as a line, adds up its length, tests every
 // point against the level's target ("DrawCollider" layer) and, at the lift, hands the stroke
-// (points, length, whether it stayed on the target) to GameManager::JudgeStroke.
+// (points, length, whether it stayed on the target and, for one that left it, how much of it
+// stayed near) to GameManager::JudgeStroke.
 //
 //   touch phase           | IsTouched | effect
 //   ----------------------+-----------+--------------------------------------------------
@@ -11,6 +12,8 @@
 //   ended                 |  -> clear | line erased; judged (GameManager::JudgeStroke); a
 //                         |           | stroke that did not win lingers in StrokeFeedback
 //   canceled              |  -> clear | line erased, stroke dropped without feedback
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -42,6 +45,8 @@ public:
 
 private:
     bool OnTarget(platform::Vec3 p);
+    // The share of the stroke's length that stayed within reach of the target.
+    float NearShare(const std::vector<platform::Vec3>& points);
     platform::Vec3 ToWorld(platform::Vec2 screen);
     // The lift or the cancel: draw sound off, no stroke in progress, line erased.
     void EndStroke(platform::LineRenderer& ln);

@@ -1,11 +1,13 @@
 #include "gameplay/StrokeFeedback.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Settings.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/ui/Text.h"
 
 using namespace platform;
 
@@ -16,6 +18,7 @@ void StrokeFeedback::LoadSettings(const SettingsReader& s) {
     fadeTime = s.Float("fadeTime", fadeTime);
     shakeSize = s.Float("shakeSize", shakeSize);
     shakeTimes = s.Float("shakeTimes", shakeTimes);
+    wordsTime = s.Float("wordsTime", wordsTime);
 }
 
 void StrokeFeedback::Show(const std::vector<Vec3>& points, StrokeVerdict verdict) {
@@ -26,9 +29,26 @@ void StrokeFeedback::Show(const std::vector<Vec3>& points, StrokeVerdict verdict
     shownFrame_ = engine().time().frameCount;
     showing_ = true;
     Apply(0);
+    Say(verdict == StrokeVerdict::Almost);
+}
+
+void StrokeFeedback::Say(bool on) {
+    Text* words = almostWords.Get();
+    if (!words || (!on && !saying_)) return;
+    if (on && !saying_) wordsAlpha_ = words->color.a;
+    words->color.a = wordsAlpha_;
+    saying_ = on;
+    wordsAge_ = 0;
+    words->gameObject().SetActive(on);
+    if (GameObject* label = coveredLabel.Get()) label->SetActive(!on);
 }
 
 void StrokeFeedback::Clear() {
+    Say(false);
+    ClearLine();
+}
+
+void StrokeFeedback::ClearLine() {
     if (!showing_) return;
     showing_ = false;
     points_.clear();
@@ -36,10 +56,20 @@ void StrokeFeedback::Clear() {
 }
 
 void StrokeFeedback::Update() {
-    if (!showing_ || engine().time().frameCount == shownFrame_) return;
+    if (engine().time().frameCount == shownFrame_) return;
+    if (saying_) {
+        // The words outlast the line a little, long enough to read, and fade over their last third.
+        wordsAge_ += engine().time().deltaTime;
+        if (wordsAge_ >= wordsTime) {
+            Say(false);
+        } else if (Text* words = almostWords.Get()) {
+            words->color.a = wordsAlpha_ * std::min(1.f, 3 * (1 - wordsAge_ / wordsTime));
+        }
+    }
+    if (!showing_) return;
     age_ += engine().time().deltaTime;
     if (age_ >= fadeTime) {
-        Clear();
+        ClearLine();
         return;
     }
     Apply(age_ / fadeTime);

@@ -19,6 +19,7 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "shell/CanvasManager.h"
 #include "shell/LoadingManager.h"
 #include "shell/RatePopupController.h"
@@ -250,4 +251,91 @@ TEST(LoadingBar, IsEmptyInTheFirstFrameTheSceneShows) {
     // Found at the end of the frame that built the scene, before its first-frame call.
     ASSERT_TRUE(manager->loadingBar);
     EXPECT_EQ(manager->loadingBar->fillAmount, 0.f);
+}
+
+TEST(NearMiss, ARefusedStrokeThatStaysMostlyNearTheTargetIsAlmostAndSaysSo) {
+    // Level 2 at 1.2: the target is the band |y| <= 0.36 world units along the stroke (0.3 in
+    // level units), the stroke itself 2.4 long with bounds [1.8, 3.0].
+    struct Case {
+        const char* name;
+        float x0, x1, y;  // level units; x0 == x1: a touch that does not move
+        StrokeVerdict verdict;
+        bool cue;  // a line lingers
+    };
+    const std::vector<Case> cases{
+        {"on the target, too short", -0.4f, 0.4f, 0, StrokeVerdict::Almost, true},
+        {"on the target, too long", -1.25f, 1.25f, 0, StrokeVerdict::Almost, true},
+        {"just beside the target (another place)", -1, 1, 0.55f, StrokeVerdict::Almost, true},
+        {"half beside it, half far off", -1, 1, 0.55f, StrokeVerdict::Refused, true},  // bent below
+        {"well away from the target", -1, 1, 1.5f, StrokeVerdict::Refused, true},
+        {"a tap on the target", 0, 0, 0, StrokeVerdict::Refused, false},
+        {"a tap off the target", 0, 0, 2, StrokeVerdict::Refused, false},
+        {"a finger's jitter on the target", 0, 0.04f, 0, StrokeVerdict::Refused, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFixture f(StoreAt(2));
+        ASSERT_TRUE(f.Start());
+        GameObject* label = f.Ui("GamePlayPanel/LevelText");
+        GameObject* words = f.Ui("GamePlayPanel/AlmostWords");
+        ASSERT_TRUE(label && words);
+        EXPECT_FALSE(words->ActiveSelf());
+        if (std::string(c.name).starts_with("half")) {
+            // Along the band's edge, then off into the picture for the second half.
+            std::vector<Vec2> path;
+            for (int i = 0; i <= 6; ++i) path.push_back(f.ScreenOf(-1 + i / 6.f, 0.55f));
+            for (int i = 1; i <= 6; ++i) path.push_back(f.ScreenOf(0, 0.55f + i * 0.3f));
+            f.d.Drag(path);
+        } else if (c.x0 == c.x1) {
+            const Vec2 a = f.ScreenOf(c.x0, c.y);
+            f.d.TouchDown(a.x, a.y);
+            f.d.Step();
+            f.d.TouchUp(a.x, a.y);
+            f.d.Step();
+        } else {
+            f.Stroke(c.x0, c.x1, c.y);
+        }
+        ASSERT_FALSE(PlayerController::Ins->IsWin);
+        EXPECT_EQ(GameManager::Ins->refusedStrokes, 1);
+        EXPECT_EQ(GameManager::Ins->almostStrokes, c.verdict == StrokeVerdict::Almost ? 1 : 0);
+        EXPECT_EQ(Feedback().IsShowing(), c.cue);
+        if (c.cue) {
+            EXPECT_EQ(Feedback().Kind(), c.verdict);
+        }
+        // Only an almost stroke says so, in the level label's place.
+        const bool says = c.verdict == StrokeVerdict::Almost;
+        EXPECT_EQ(words->ActiveSelf(), says);
+        EXPECT_EQ(label->ActiveSelf(), !says);
+        if (says) {
+            EXPECT_EQ(words->GetComponent<Text>()->text, "SO CLOSE!");
+        }
+    }
+}
+
+TEST(NearMiss, TheWordsGoAfterTheirTimeOrAtTheNextStrokeAndTheLabelComesBack) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    GameObject* label = f.Ui("GamePlayPanel/LevelText");
+    GameObject* words = f.Ui("GamePlayPanel/AlmostWords");
+    f.Stroke(-0.4f, 0.4f);
+    ASSERT_TRUE(Feedback().IsSaying());
+    const float alpha = words->GetComponent<Text>()->color.a;
+    f.d.StepSeconds(0.5f);  // the line is gone, the words stay long enough to read
+    EXPECT_FALSE(Feedback().IsShowing());
+    EXPECT_TRUE(words->ActiveSelf());
+    EXPECT_EQ(words->GetComponent<Text>()->color.a, alpha);
+    f.d.StepSeconds(0.3f);  // fading over their last third
+    EXPECT_LT(words->GetComponent<Text>()->color.a, alpha);
+    f.d.StepSeconds(0.25f);
+    EXPECT_FALSE(words->ActiveSelf());
+    EXPECT_TRUE(label->ActiveSelf());
+
+    f.Stroke(-0.4f, 0.4f);
+    ASSERT_TRUE(words->ActiveSelf());
+    const Vec2 a = f.ScreenOf(-1, 0);
+    f.d.TouchDown(a.x, a.y);
+    f.d.Step();
+    EXPECT_FALSE(words->ActiveSelf()) << "the next stroke starts with the label back";
+    EXPECT_TRUE(label->ActiveSelf());
+    EXPECT_EQ(words->GetComponent<Text>()->color.a, alpha) << "shown again, the words start whole";
 }

@@ -87,7 +87,8 @@ TEST(StrokeJudging, LengthBoundsAreInclusiveWithSlackOnlyBelow) {
         StrokeReason reason;
     };
     for (Case c :
-         {Case{true, 0, StrokeReason::TooShort}, Case{true, min * 0.75f, StrokeReason::None},
+         {Case{true, 0, StrokeReason::Tap}, Case{true, 0.1f, StrokeReason::TooShort},
+          Case{true, min * 0.75f, StrokeReason::None},
           Case{true, std::nextafter(min * 0.75f, 0.f), StrokeReason::TooShort}, Case{true, max, StrokeReason::None},
           Case{true, max * 1.01f, StrokeReason::TooLong}, Case{false, max, StrokeReason::OffTarget}}) {
         SCOPED_TRACE(testing::Message() << c.onTarget << " " << c.length);

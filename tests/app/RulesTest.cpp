@@ -23,21 +23,30 @@ TEST(LevelSequence, NextWrapsScaleAndPath) {
     EXPECT_EQ(LevelSequence::ResourcePath(12), "Level/Level12");
 }
 
-TEST(StrokeJudging, VerdictTellsOffTargetFromLengthOutOfBounds) {
+TEST(StrokeJudging, VerdictTellsOffTargetFromLengthOutOfBoundsFromNearFromATap) {
     // Bounds 2 and 3: strokes on the target win from 1.5 to 3 inclusive.
     struct Case {
         bool onTarget;
         float length;
+        float nearShare;
         StrokeResult want;
     };
     constexpr StrokeResult win{StrokeVerdict::Win, StrokeReason::None};
     constexpr StrokeResult tooShort{StrokeVerdict::Almost, StrokeReason::TooShort};
     constexpr StrokeResult tooLong{StrokeVerdict::Almost, StrokeReason::TooLong};
     constexpr StrokeResult offTarget{StrokeVerdict::Refused, StrokeReason::OffTarget};
-    for (Case c : {Case{true, 1.5f, win}, Case{true, 3.f, win}, Case{true, std::nextafter(1.5f, 0.f), tooShort},
-                   Case{true, 0, tooShort}, Case{true, std::nextafter(3.f, 4.f), tooLong}, Case{false, 2.f, offTarget},
-                   Case{false, 0, offTarget}}) {
-        SCOPED_TRACE(testing::Message() << c.onTarget << " " << c.length);
-        EXPECT_EQ(StrokeJudgement::Judge(c.onTarget, c.length, 2, 3), c.want);
+    constexpr StrokeResult nearTarget{StrokeVerdict::Almost, StrokeReason::OffTarget};
+    constexpr StrokeResult tap{StrokeVerdict::Refused, StrokeReason::Tap};
+    constexpr float tapEdge = StrokeJudgement::TapLength, nearEdge = StrokeJudgement::AlmostNearShare;
+    for (Case c :
+         {Case{true, 1.5f, 1, win}, Case{true, 3.f, 1, win}, Case{true, std::nextafter(1.5f, 0.f), 1, tooShort},
+          Case{true, tapEdge, 1, tooShort}, Case{true, std::nextafter(tapEdge, 0.f), 1, tap}, Case{true, 0, 1, tap},
+          Case{true, std::nextafter(3.f, 4.f), 1, tooLong}, Case{false, 2.f, 0, offTarget},
+          Case{false, 2.f, std::nextafter(nearEdge, 0.f), offTarget}, Case{false, 2.f, nearEdge, nearTarget},
+          Case{false, 8.f, 1, nearTarget}, Case{false, 0, 1, tap}}) {
+        SCOPED_TRACE(testing::Message() << c.onTarget << " " << c.length << " " << c.nearShare);
+        EXPECT_EQ(StrokeJudgement::Judge(c.onTarget, c.length, 2, 3, c.nearShare), c.want);
     }
+    // Nearness never wins a stroke: the rule is the target and the bounds.
+    EXPECT_EQ(StrokeJudgement::Judge(false, 2.f, 2, 3, 1).verdict, StrokeVerdict::Almost);
 }
