@@ -3,7 +3,9 @@
 #include "app/SceneLayout.h"
 #include "app/SceneNodes.h"
 #include "platform/assets/Assets.h"
+#ifdef LASTLINE_BUILTIN_IMAGE_DECODER
 #include "platform/backends/image/DownloadedImage.h"
+#endif
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -161,9 +163,14 @@ void BuildPromotion(Engine& e, const SceneLayout& layout, const json& settings, 
     } catch (const std::exception&) {
         m->numberLocale = std::locale::classic();
     }
-    m->decodeImage = [](std::string_view bytes, Texture& out, std::string* error) {
-        return DecodeDownloadedImage(bytes, out, error);
-    };
+    if (env && env->decodeImage) m->decodeImage = env->decodeImage;
+#ifdef LASTLINE_BUILTIN_IMAGE_DECODER
+    // A front end without modules (the browser) has the decoder linked in.
+    else
+        m->decodeImage = [](std::string_view bytes, Texture& out, std::string* error) {
+            return DecodeDownloadedImage(bytes, out, error);
+        };
+#endif
     const int tilePlayers = std::clamp(Int(p, "tileVideoPlayers", 2), 0, 8);
     const Vec2 tileSize = SizeSetting(p, "tileVideoSize", {128, 128});
     for (int i = 0; i < tilePlayers; ++i)

@@ -7,10 +7,12 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 class SceneLayout;
 namespace platform {
 class Engine;
+struct Texture;
 class GameObject;
 }  // namespace platform
 
@@ -18,6 +20,8 @@ class GameObject;
 // without it clips are not cached and the sheet host comes from the settings file alone.
 struct PromotionEnvironment {
     std::filesystem::path dataFolder;
+    // Decodes a downloaded picture (called off the frame); empty: the front end shows none.
+    std::function<bool(std::string_view, platform::Texture&, std::string*)> decodeImage;
     std::string sheetHost;  // from the command line; wins over the settings file when set
 };
 

@@ -81,3 +81,20 @@ function(lastline_node_test target room out_args)
     set(${out_args} "--gtest_filter=-${filter}" PARENT_SCOPE)
   endif()
 endfunction()
+
+# lastline_module(<name> SOURCES ... LIBS ...) : liblastline_<name>.so, a backend module that the
+# game opens on first use (platform/backends/modules/Modules.h). It is built into the build's
+# lib/games/lastline, where the game in app/ finds it as ../lib/games/lastline, and installed to
+# the same place relative to the game. Its calls into the engine resolve against the game binary,
+# which exports its symbols (ENABLE_EXPORTS); everything else in it stays hidden.
+set(LASTLINE_MODULE_SUBDIR lib/games/lastline)
+function(lastline_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(lastline_${name} MODULE ${M_SOURCES})
+  target_include_directories(lastline_${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(lastline_${name} PRIVATE lastline_options nlohmann_json::nlohmann_json fmt::fmt ${M_LIBS})
+  set_target_properties(lastline_${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${LASTLINE_MODULE_SUBDIR}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  set_property(GLOBAL APPEND PROPERTY LASTLINE_MODULES lastline_${name})
+endfunction()

@@ -7,6 +7,9 @@ include(GNUInstallDirs)
 set(LASTLINE_INSTALL_BINDIR games CACHE STRING "Where the game's binary is installed, relative to the prefix")
 
 install(TARGETS lastline RUNTIME DESTINATION ${LASTLINE_INSTALL_BINDIR})
+# The backend modules beside it, where the game looks (../lib/games/lastline from its folder).
+get_property(lastline_modules GLOBAL PROPERTY LASTLINE_MODULES)
+install(TARGETS ${lastline_modules} LIBRARY DESTINATION ${LASTLINE_MODULE_SUBDIR})
 # The level contact sheet and the interface art's sheet are for review, not for players; the
 # stamp only tells the build the levels are fresh.
 set(resource_excludes PATTERN "ContactSheet.png" EXCLUDE PATTERN "_sheet.png" EXCLUDE PATTERN "*.stamp" EXCLUDE)

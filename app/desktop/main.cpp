@@ -15,12 +15,11 @@
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "platform/assets/Assets.h"
-#include "platform/backends/curl/CurlWebBackend.h"
 #include "platform/backends/desktop/DesktopNotifications.h"
 #include "platform/backends/desktop/InstalledApps.h"
 #include "platform/backends/desktop/SystemOpener.h"
-#include "platform/backends/ffmpeg/FfmpegVideo.h"
 #include "platform/backends/headless/HeadlessDriver.h"
+#include "platform/backends/modules/OnDemand.h"
 #include "platform/services/Device.h"
 #include "platform/store/DataFolder.h"
 #include "platform/store/Store.h"
@@ -53,11 +52,13 @@ int main(int argc, char** argv) {
         if (!opened.folder.empty())
             e.SetService<platform::LocalNotifications>(
                 MakeDesktopReminders(e, o, opened.folder, /*withUnits=*/!o.headless && o.script.empty()));
-        // The promotion: web requests, clip playback, and the clip cache in the data folder.
-        if (!e.Service<platform::WebClient>().HasBackend()) platform::UseCurlWeb(e);
+        // The promotion: web requests, clip playback, downloaded pictures and the clip cache in
+        // the data folder. Their libraries are opened the first time each is needed.
+        if (!e.Service<platform::WebClient>().HasBackend()) platform::UseOnDemandWeb(e);
         platform::UseDesktopInstalledApps(e.Service<platform::Device>());
-        e.Service<platform::Video>().SetBackend(platform::MakeFfmpegVideoBackend(e.jobs()));
+        e.Service<platform::Video>().SetBackend(platform::MakeOnDemandVideoBackend(e));
         auto env = std::make_unique<PromotionEnvironment>();
+        env->decodeImage = platform::MakeOnDemandImageDecoder(e);
         env->dataFolder = opened.folder;
         env->sheetHost = o.promotionSheet;
         e.SetService<PromotionEnvironment>(std::move(env));

@@ -39,16 +39,16 @@
 #include "platform/store/Store.h"
 #include "promotion/MoregameFull.h"
 #include "promotion/MoregameManager.h"
-// The same source builds against older revisions (no job interface, no video module).
-#if __has_include("platform/backends/ffmpeg/FfmpegVideo.h") && !__has_include("platform/core/Jobs.h")
-#include "platform/backends/ffmpeg/FfmpegVideo.h"
-#define WINDOW_BENCH_VIDEO() platform::MakeFfmpegVideoBackend()
-#elif __has_include("platform/backends/ffmpeg/FfmpegVideo.h")
+// The same source builds against older revisions (clips linked in; before the job interface).
+#if __has_include("platform/backends/modules/OnDemand.h")
+#include "platform/backends/modules/OnDemand.h"
+#define WINDOW_BENCH_VIDEO() platform::MakeOnDemandVideoBackend(e)
+#elif __has_include("platform/core/Jobs.h")
 #include "platform/backends/ffmpeg/FfmpegVideo.h"
 #define WINDOW_BENCH_VIDEO() platform::MakeFfmpegVideoBackend(e.jobs())
 #else
-#include "platform/video/VideoModule.h"
-#define WINDOW_BENCH_VIDEO() platform::MakeVideoBackend(e.log())
+#include "platform/backends/ffmpeg/FfmpegVideo.h"
+#define WINDOW_BENCH_VIDEO() platform::MakeFfmpegVideoBackend()
 #endif
 
 using namespace platform;
