@@ -12,6 +12,7 @@
 //   level1  600 frames (10 s) of level 1 with the tutorial hand moving
 //   win     10 wins (levels 1-5 twice), each the 30 frames from the win on (0.35 s sequence and after)
 //   panel   600 frames of the full-screen promotion panel playing its clip (the sample clip)
+// With WINDOW_BENCH_EACH set, every frame's busy and CPU milliseconds also go to stderr.
 // bench/sdl/frontend.py runs it for the old build, this build and the bare loop in one run.
 #include <SDL.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -69,7 +71,7 @@ double CpuMs() {
 
 // The frames of one state, paced at 60 a second: the loop sleeps until the next frame is due.
 struct Meter {
-    std::vector<double> busy, cpu;
+    std::vector<double> busy, cpu, step;  // step: the engine's share of busy (game states)
     Clock::time_point due = Clock::now();
     bool open = false;  // the last frame was measured and its CPU is still counting
     double openAt = 0;
@@ -107,15 +109,18 @@ struct Meter {
     }
     void Print(const std::string& state, const std::string& renderer) {
         Close(CpuMs());
+        if (std::getenv("WINDOW_BENCH_EACH"))  // every frame on stderr: busy and CPU milliseconds
+            for (size_t i = 0; i < busy.size(); ++i)
+                std::fprintf(stderr, "%zu %.3f %.3f\n", i, busy[i], i < cpu.size() ? cpu[i] : 0.0);
         double sum = 0;
         for (double c : cpu) sum += c;
         const double n = static_cast<double>(std::max<size_t>(cpu.size(), 1));
         std::printf(
             "{\"state\": \"%s\", \"renderer\": \"%s\", \"frames\": %zu, \"presented\": %d, \"busy_p50_ms\": %.4f, "
             "\"busy_p99_ms\": %.4f, \"busy_worst_ms\": %.4f, \"cpu_mean_ms\": %.4f, \"cpu_p99_ms\": %.4f, "
-            "\"cpu_worst_ms\": %.4f, \"cpu_s_per_10s\": %.4f}\n",
+            "\"cpu_worst_ms\": %.4f, \"cpu_s_per_10s\": %.4f, \"step_p50_ms\": %.4f}\n",
             state.c_str(), renderer.c_str(), busy.size(), presented, At(busy, 0.5), At(busy, 0.99), At(busy, 1.0),
-            sum / n, At(cpu, 0.99), At(cpu, 1.0), sum / n * 600 / 1000);
+            sum / n, At(cpu, 0.99), At(cpu, 1.0), sum / n * 600 / 1000, At(step, 0.5));
         std::fflush(stdout);
     }
 };
@@ -177,6 +182,8 @@ struct Game {
     Meter meter;
 
     Game(const std::string& kind, bool promotion) {
+        // This build's modules (clips), as the game finds them beside itself.
+        setenv("LASTLINE_MODULE_DIR", (kBuild + "/lib/games/lastline").c_str(), 0);
         e.log().SetCapture(false);
         e.log().SetEcho(false);
         auto& assets = e.Service<Assets>();
@@ -223,9 +230,11 @@ struct Game {
     }
     void Frame(bool measure) {
         meter.Frame(
-            [this] {
+            [this, measure] {
                 front->PumpEvents();
+                const auto t0 = Clock::now();
                 e.Step(1.f / 60.f);
+                if (measure) meter.step.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 return front->RenderFrame();
             },
             measure);

@@ -118,6 +118,40 @@ TEST(RendererLayers, FramesDrawnBitByBitEqualAFreshDrawing) {
     EXPECT_FALSE(ra.FrameChanged());
 }
 
+// Only the hand moves (the tutorial's level 1): each frame redraws and reports just the pixels
+// around the hand's old and new places, and what the surface shows equals a fresh drawing.
+TEST(RendererLayers, AMovingHandRedrawsOnlyAroundItself) {
+    LayerScene sc;
+    std::vector<Vec3> pts;
+    for (int k = 0; k < 40; ++k) pts.push_back(Wiggle(k));
+    sc.stroke->SetPositions(pts);
+    Surface a, b;
+    SdlRenderer ra(sc.engine(), a.r, "");
+    const Viewport vp = Viewport::Fit(W, H);
+    int partial = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+        sc.hand->anchoredPosition = {300 + 6.f * static_cast<float>(frame), 640 - 4.f * static_cast<float>(frame)};
+        sc.d.Step();
+        ra.BuildFrame(vp);
+        ra.Draw();
+        if (const SDL_Rect* d = ra.LastDamage()) {
+            ++partial;
+            // The 80-unit box moved 6 and 4: its two places and a little filtering margin.
+            EXPECT_LE(d->w, 80 + 6 + 6);
+            EXPECT_LE(d->h, 80 + 4 + 6);
+        }
+    }
+    EXPECT_GE(partial, 18);
+    SdlRenderer rb(sc.engine(), b.r, "");
+    rb.BuildFrame(vp);
+    rb.Draw();
+    EXPECT_EQ(rb.LastDamage(), nullptr);  // a first frame is drawn whole
+    int differ = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) differ += a.At(x, y) != b.At(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(RendererLayers, AStrokeFrameDrawsOnlyItsNewPointsWhateverItsLength) {
     size_t vertices[2] = {0, 0};
     int i = 0;

@@ -322,7 +322,9 @@ bool SdlFrontEnd::PumpEvents() {
                     in.FeedBackKey();
                 break;
             case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                if (ev.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    m.renderer->Invalidate();  // the screen may have lost what was not redrawn
+                else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                     in.FeedFocus(true);
                 else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     in.FeedFocus(false);
@@ -356,7 +358,13 @@ bool SdlFrontEnd::RenderFrame(bool force) {
     const bool drew = force || m.renderer->FrameChanged();
     if (drew) {
         m.renderer->Draw();
-        SDL_RenderPresent(m.sdlRenderer);
+        if (const SDL_Rect* part = m.renderer->LastDamage()) {
+            // The window's framebuffer keeps the rest: only the changed pixels go to the screen.
+            SDL_RenderFlush(m.sdlRenderer);
+            SDL_UpdateWindowSurfaceRects(m.window, part, 1);
+        } else {
+            SDL_RenderPresent(m.sdlRenderer);
+        }
     }
     m.renderer->Sweep();
     return drew;

@@ -66,7 +66,6 @@ SdlRenderer::SdlRenderer(Engine& engine, SDL_Renderer* renderer, std::filesystem
 SdlRenderer::~SdlRenderer() {
     for (auto& [k, e] : textures_) {
         SDL_DestroyTexture(e.tex);
-        if (e.doubled) SDL_DestroyTexture(e.doubled);
     }
     for (auto& [k, e] : texts_) SDL_DestroyTexture(e.tex);
     for (auto& [k, l] : lineLayers_) SDL_DestroyTexture(l.tex);
@@ -88,8 +87,6 @@ SDL_Texture* SdlRenderer::TextureFor(const TextureRef& t) {
         int w = 0, h = 0;
         if (SDL_QueryTexture(it->second.tex, nullptr, nullptr, &w, &h) == 0 && w == t->width && h == t->height &&
             SDL_UpdateTexture(it->second.tex, nullptr, t->rgba.data(), t->width * 4) == 0) {
-            Forget(it->second.doubled);
-            it->second.doubled = nullptr;
             it->second.version = t->version;
             serials_[it->second.tex] = ++nextSerial_;
             return it->second.tex;
@@ -98,7 +95,6 @@ SDL_Texture* SdlRenderer::TextureFor(const TextureRef& t) {
     // A different Texture at a recycled address, or new pixels of another size: upload again.
     if (it != textures_.end() && (it->second.ref.lock() != t || it->second.version != t->version)) {
         Forget(it->second.tex);
-        Forget(it->second.doubled);
         textures_.erase(it);
         it = textures_.end();
     }
@@ -159,7 +155,6 @@ void SdlRenderer::Sweep() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.ref.expired()) {
             Forget(it->second.tex);
-            Forget(it->second.doubled);
             it = textures_.erase(it);
         } else {
             ++it;
@@ -210,51 +205,6 @@ void SdlRenderer::Forget(SDL_Texture* tex) {
     SDL_DestroyTexture(tex);
 }
 
-SDL_Texture* SdlRenderer::DoubledFor(SDL_Texture* tex) {
-    for (auto& [key, e] : textures_) {
-        if (e.tex != tex) continue;
-        if (e.doubled) return e.doubled;
-        const TextureRef t = e.ref.lock();
-        if (!t || !t->IsDecoded()) return nullptr;
-        const int w = t->width, h = t->height, W2 = w * 2, H2 = h * 2;
-        // Bilinear on premultiplied colour, so transparent texels lend no colour to the edge.
-        std::vector<uint8_t> out(static_cast<size_t>(W2) * static_cast<size_t>(H2) * 4);
-        auto at = [&](int x, int y, int ch) {
-            x = std::clamp(x, 0, w - 1);
-            y = std::clamp(y, 0, h - 1);
-            const uint8_t* p = &t->rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
-            return ch == 3 ? static_cast<float>(p[3]) : static_cast<float>(p[ch]) * static_cast<float>(p[3]) / 255.f;
-        };
-        for (int y = 0; y < H2; ++y) {
-            const float sy = (static_cast<float>(y) + 0.5f) * 0.5f - 0.5f;
-            const int y0 = static_cast<int>(std::floor(sy));
-            const float fy = sy - static_cast<float>(y0);
-            for (int x = 0; x < W2; ++x) {
-                const float sx = (static_cast<float>(x) + 0.5f) * 0.5f - 0.5f;
-                const int x0 = static_cast<int>(std::floor(sx));
-                const float fx = sx - static_cast<float>(x0);
-                float v[4];
-                for (int ch = 0; ch < 4; ++ch)
-                    v[ch] = (at(x0, y0, ch) * (1 - fx) + at(x0 + 1, y0, ch) * fx) * (1 - fy) +
-                            (at(x0, y0 + 1, ch) * (1 - fx) + at(x0 + 1, y0 + 1, ch) * fx) * fy;
-                uint8_t* o = &out[(static_cast<size_t>(y) * static_cast<size_t>(W2) + static_cast<size_t>(x)) * 4];
-                const float a = v[3];
-                for (int ch = 0; ch < 3; ++ch)
-                    o[ch] = a > 0 ? static_cast<uint8_t>(std::clamp(v[ch] * 255.f / a + 0.5f, 0.f, 255.f)) : 0;
-                o[3] = static_cast<uint8_t>(std::clamp(a + 0.5f, 0.f, 255.f));
-            }
-        }
-        e.doubled = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, W2, H2);
-        if (!e.doubled) return nullptr;
-        SDL_UpdateTexture(e.doubled, nullptr, out.data(), W2 * 4);
-        SDL_SetTextureBlendMode(e.doubled, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(e.doubled, SDL_ScaleModeNearest);
-        serials_[e.doubled] = ++nextSerial_;
-        return e.doubled;
-    }
-    return nullptr;
-}
-
 uint32_t SdlRenderer::SerialOf(SDL_Texture* tex) const {
     const auto it = serials_.find(tex);
     return it == serials_.end() ? 0 : it->second;
@@ -303,17 +253,11 @@ void SdlRenderer::Quad(SDL_Texture* tex, const SDL_FPoint c[4], const SDL_FPoint
             if (cmd.dst.w <= 0 || cmd.dst.h <= 0) return;
             // Software, blown up more than twice (a check mark entering at seven times its size):
             // SDL filters such a blended copy through two temporary surfaces as large as the
-            // screen. Copied unfiltered from a texture of twice the size instead, it costs one
-            // pass, and its texels, at most a few pixels wide, hardly show on a faint, fast picture.
+            // screen. Copied unfiltered instead it costs one pass and makes nothing new, and its
+            // texels, a few pixels wide, hardly show on a faint, fast picture.
             if (software_ && cmd.flip == 0 && cmd.dst.w > 2.f * static_cast<float>(cmd.src.w) &&
-                cmd.dst.h > 2.f * static_cast<float>(cmd.src.h)) {
-                if (SDL_Texture* big = DoubledFor(tex)) {
-                    cmd.tex = big;
-                    cmd.src = {cmd.src.x * 2, cmd.src.y * 2, cmd.src.w * 2, cmd.src.h * 2};
-                    cmd.revision = SerialOf(big);
-                    cmd.flip = kNearest;
-                }
-            }
+                cmd.dst.h > 2.f * static_cast<float>(cmd.src.h))
+                cmd.flip = kNearest;
         }
         cmds_.push_back(cmd);
         if (!tex && col.a == 255) Occlude();
@@ -859,11 +803,18 @@ void SdlRenderer::Play(const Cmd& c) {
     switch (c.kind) {
         case Cmd::Clear:
             SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, 255);
-            SDL_RenderClear(renderer_);
+            if (damaging_) {  // a clear ignores the clip
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_RenderFillRect(renderer_, &damage_);
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            } else {
+                SDL_RenderClear(renderer_);
+            }
             break;
         case Cmd::Clip: {
-            const SDL_Rect r{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y),
-                             static_cast<int>(std::lround(c.dst.w)), static_cast<int>(std::lround(c.dst.h))};
+            SDL_Rect r{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(std::lround(c.dst.w)),
+                       static_cast<int>(std::lround(c.dst.h))};
+            if (damaging_ && !SDL_IntersectRect(&r, &damage_, &r)) r = {damage_.x, damage_.y, 0, 0};
             SDL_RenderSetClipRect(renderer_, &r);
             break;
         }
@@ -872,7 +823,8 @@ void SdlRenderer::Play(const Cmd& c) {
                 SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
                 SDL_SetTextureAlphaMod(c.tex, c.color.a);
                 // The plain copy: SDL's software renderer makes temporary surfaces for CopyEx.
-                // (A doubled texture, kNearest, is unfiltered by its own scale mode.)
+                if (software_)
+                    SDL_SetTextureScaleMode(c.tex, c.flip == kNearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
                 if (c.flip == 0 || c.flip == kNearest)
                     SDL_RenderCopyF(renderer_, c.tex, &c.src, &c.dst);
                 else
@@ -932,6 +884,53 @@ bool SdlRenderer::GrewOnTop(const Cmd& stillLast, size_t index) {
     if (now.kind != Cmd::Layer || now.firstVertex != stillLast.firstVertex || !IsOpaqueGrowingLayer(now)) return false;
     const LineLayer& L = lineLayers_[layerOrder_[now.firstVertex]];
     return L.revision == now.revision && L.drawnRevision == stillLast.revision;
+}
+
+bool SdlRenderer::FindDamage(SDL_Rect& out) const {
+    if (!software_ || !drawnValid_ || cmds_.size() != drawnCmds_.size()) return false;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    auto add = [&](float ax, float ay, float bx, float by) {
+        x0 = std::min(x0, ax);
+        y0 = std::min(y0, ay);
+        x1 = std::max(x1, bx);
+        y1 = std::max(y1, by);
+    };
+    // Where a command draws; false for one that touches everything (a clear, a new clip).
+    auto bounds = [&](const Cmd& c, const std::vector<SDL_Vertex>& v) {
+        if (c.kind == Cmd::Clear || c.kind == Cmd::Clip) return false;
+        if (c.kind != Cmd::Geometry) {
+            add(c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h);
+            return true;
+        }
+        if (static_cast<size_t>(c.firstVertex) + c.vertexCount > v.size()) return false;
+        for (uint32_t k = c.firstVertex; k < c.firstVertex + c.vertexCount; ++k)
+            add(v[k].position.x, v[k].position.y, v[k].position.x, v[k].position.y);
+        return true;
+    };
+    bool any = false;
+    for (size_t i = 0; i < cmds_.size(); ++i) {
+        const Cmd& now = cmds_[i];
+        const Cmd& was = drawnCmds_[i];
+        bool same = std::memcmp(&now, &was, sizeof(Cmd)) == 0;
+        if (same && now.kind == Cmd::Geometry && now.vertexCount > 0)
+            same = static_cast<size_t>(now.firstVertex) + now.vertexCount <= verts_.size() &&
+                   static_cast<size_t>(now.firstVertex) + now.vertexCount <= drawnVerts_.size() &&
+                   std::memcmp(verts_.data() + now.firstVertex, drawnVerts_.data() + now.firstVertex,
+                               now.vertexCount * sizeof(SDL_Vertex)) == 0;
+        if (same) continue;
+        if (!bounds(now, verts_) || !bounds(was, drawnVerts_)) return false;
+        any = true;
+    }
+    if (!any) return false;
+    // A pixel of filtering on each side, whole pixels, inside the output.
+    const int ix0 = std::max(0, static_cast<int>(std::floor(x0)) - 2);
+    const int iy0 = std::max(0, static_cast<int>(std::floor(y0)) - 2);
+    const int ix1 = std::min(outW_, static_cast<int>(std::ceil(x1)) + 2);
+    const int iy1 = std::min(outH_, static_cast<int>(std::ceil(y1)) + 2);
+    if (ix1 <= ix0 || iy1 <= iy0) return false;
+    out = {ix0, iy0, ix1 - ix0, iy1 - iy0};
+    // Most of the output changed: drawing it whole costs the same and presents in one piece.
+    return static_cast<int64_t>(out.w) * out.h * 5 < static_cast<int64_t>(outW_) * outH_ * 3;
 }
 
 void SdlRenderer::Draw() {
@@ -996,7 +995,9 @@ void SdlRenderer::Draw() {
     }
     lastStillCommands_ = use;
 
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    damaging_ = !SDL_GetRenderTarget(renderer_) && FindDamage(damage_);
+    lastDamaged_ = damaging_;
+    SDL_RenderSetClipRect(renderer_, damaging_ ? &damage_ : nullptr);
     size_t start = 0;
     if (use > 0) {
         SDL_RenderCopy(renderer_, still_, nullptr, nullptr);
@@ -1009,6 +1010,7 @@ void SdlRenderer::Draw() {
         start = use;
     }
     for (size_t i = start; i < cmds_.size(); ++i) Play(cmds_[i]);
+    damaging_ = false;
     SDL_RenderSetClipRect(renderer_, nullptr);
     drawnCmds_ = cmds_;
     drawnVerts_ = verts_;

@@ -13,6 +13,9 @@
 // - The leading commands that equal the previous frame's (background, pictures, the panel
 //   under a moving hand) are composed once into a still texture and copied as one opaque
 //   picture until one of them changes.
+// - Software, drawing into a window or surface that keeps its pixels: a frame with the same
+//   commands as the last one drawn redraws only the pixels under those that differ (a moving
+//   hand, a clip's new frame); LastDamage says which, so only they are presented.
 // - Line geometry is textured with a white texel: SDL's software renderer would otherwise
 //   allocate a temporary surface for every blended untextured triangle.
 //
@@ -98,6 +101,10 @@ public:
     size_t LastLineVertices() const { return lastLineVertices_; }
     // Commands the last Draw took from the still texture instead of playing them.
     size_t LastStillCommands() const { return lastStillCommands_; }
+    // Software: the only pixels the last Draw changed, when it drew part of the output (the
+    // frame had the same commands as the one before and few of them differed); null when it
+    // drew everything. The caller presents just that rectangle.
+    const SDL_Rect* LastDamage() const { return lastDamaged_ ? &damage_ : nullptr; }
 
 private:
     struct Cmd {
@@ -134,7 +141,6 @@ private:
         std::weak_ptr<Texture> ref;
         uint64_t version = 0;
         SDL_Texture* tex = nullptr;
-        SDL_Texture* doubled = nullptr;  // software: twice the size, for copies blown up further
     };
     struct TextEntry {
         SDL_Texture* tex = nullptr;
@@ -157,7 +163,6 @@ private:
     void ClipCopy(Cmd& cmd) const;
     void Occlude();  // after an opaque plain rectangle: drops what it covers
     uint32_t SerialOf(SDL_Texture* tex) const;
-    SDL_Texture* DoubledFor(SDL_Texture* tex);
     void Forget(SDL_Texture* tex);  // destroys an uploaded texture
     void Segment(std::vector<SDL_Vertex>& out, SDL_FPoint a, SDL_FPoint b, float half, SDL_Color col) const;
     void Disc(std::vector<SDL_Vertex>& out, SDL_FPoint c, float r, SDL_Color col) const;
@@ -171,6 +176,8 @@ private:
     void Play(const Cmd& c);
     bool SameCmds(size_t count, const std::vector<Cmd>& other, const std::vector<SDL_Vertex>& otherVerts) const;
     bool MakeTarget(SDL_Texture*& tex, int& w, int& h, int wantW, int wantH);
+    // The bounds of the commands that differ from those last drawn; false when drawing it all.
+    bool FindDamage(SDL_Rect& out) const;
     template <class F>
     void DrawIntoStill(F&& draw);
     bool IsOpaqueGrowingLayer(const Cmd& c);
@@ -201,6 +208,9 @@ private:
     std::map<SDL_Texture*, uint32_t> serials_;  // upload serial of each live texture
     uint32_t nextSerial_ = 0;
     int outW_ = 0, outH_ = 0;  // the render target's size in Draw
+    SDL_Rect damage_{0, 0, 0, 0};
+    bool damaging_ = false;     // Draw is playing clipped to damage_
+    bool lastDamaged_ = false;  // the last Draw drew damage_ only
     EventSystem* events_ = nullptr;
 
     // The still texture: the first stillCmds_.size() commands of a frame, composed.
