@@ -51,10 +51,23 @@ Routine GameManager::WaitLoadData() {
     CreateLevel(DymamicDataManager::Ins->curLevel);
 }
 
+bool GameManager::IsCalmWin() const {
+    // A won level still on screen, its moment over, the player neither drawing nor on the way
+    // to the next level (the next press also covers the advert it may bring).
+    const PlayerController* player = PlayerController::Ins;
+    return player && player->IsWin && !player->IsTouched && !IsLeavingWin && !(winMoment && winMoment->IsRunning());
+}
+
 Routine GameManager::DelayShowRate() {
+    // The prompt belongs to a win on screen: if the player moves on first it waits for the
+    // next one rather than opening over a level in play.
     co_await WaitSeconds(winMoment ? winMoment->Length() : 0.0);
+    co_await WaitUntil([this] { return IsCalmWin(); });
+    IsRatePending = false;
     if (CanvasManager::Ins && CanvasManager::Ins->ratePopup) CanvasManager::Ins->ratePopup->Show();
 }
+
+void GameManager::OnLeaveWin() { IsLeavingWin = true; }
 
 void GameManager::ParkTutorialHand() {
     // The hand may sit under the old level's hint parent; bring it back to the panel so it is
@@ -157,13 +170,15 @@ void GameManager::GiveFailureFeedback(const FinishedStroke& stroke, StrokeResult
 }
 
 void GameManager::OnWin() {
+    IsLeavingWin = false;
     if (!DymamicDataManager::Ins->IsRate && numShowRate <= 1) numLevelPlay += 1;
     if (numLevelPlay >= 4) {
         numLevelPlay = 0;
         numShowRate += 1;
-        if (winMoment)
-            StartRoutine(DelayShowRate());
-        else if (RatePopupController* rate = CanvasManager::Ins->ratePopup.Get())
+        if (winMoment) {
+            if (!IsRatePending) StartRoutine(DelayShowRate());
+            IsRatePending = true;
+        } else if (RatePopupController* rate = CanvasManager::Ins->ratePopup.Get())
             rate->Show();
     }
     if (tutorialTween) {

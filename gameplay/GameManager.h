@@ -45,6 +45,8 @@ public:
     int almostStrokes = 0;   // of them, the right part: on the target with the length off, or mostly near it
     int numLevelPlay = 0;
     int numShowRate = 0;
+    bool IsRatePending = false;  // a counted prompt waits for a calm win to open over
+    bool IsLeavingWin = false;   // set by the next press, cleared by the next win
 
     void CreateLevel(int level);
     // The one call for a finished stroke: the drawing input makes it at every lift. Judges the
@@ -66,8 +68,11 @@ public:
 
     platform::Routine WaitLoadData();
     // Opens the rate prompt once the win moment is over, so it never covers the solved picture
-    // before the player has seen it.
+    // before the player has seen it, and only over a calm win (IsCalmWin).
     platform::Routine DelayShowRate();
+    bool IsCalmWin() const;
+    // The next button was pressed: the win on screen is being left (an advert, the level change).
+    void OnLeaveWin();
 
     void Awake() override;
     void OnEnable() override;

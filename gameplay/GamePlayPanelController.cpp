@@ -108,6 +108,7 @@ void GamePlayPanelController::OnWin() {
 void GamePlayPanelController::OnNextButtonClick() {
     if (IsAnimRuning) return;
     SoundManager::Ins->PlayButtonClip();
+    GameManager::Ins->OnLeaveWin();
     if (API::Ins) {
         Handle<GamePlayPanelController> self(this);
         API::Ins->ShowAdsInterstitial("NextButton", [self] {

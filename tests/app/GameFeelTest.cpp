@@ -213,6 +213,40 @@ TEST(WinMoment, TheRatePromptOpensWhenTheMomentIsOver) {
     EXPECT_TRUE(rate->gameObject().ActiveSelf());
 }
 
+TEST(WinMoment, ARatePromptLeftBehindByTheNextPressWaitsForTheNextWin) {
+    GameFixture f(StoreAt(109));
+    ASSERT_TRUE(f.Start());
+    RatePopupController* rate = CanvasManager::Ins->ratePopup.Get();
+    GameManager::Ins->numLevelPlay = 3;
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    f.d.StepSeconds(0.4);  // the panel takes the press from here on
+    f.TapUi("GamePlayPanel/WinGroup/NextButton");
+    f.d.StepSeconds(2);
+    ASSERT_EQ(GameManager::Ins->curLevelNum, 110);
+    EXPECT_FALSE(rate->gameObject().ActiveSelf()) << "never over the next level";
+    // Drawing on the next level: still nothing over it, mid-stroke or after.
+    const Vec2 a = f.ScreenOf(-1, 0.2f), b = f.ScreenOf(0, 0.2f);
+    f.d.TouchDown(a.x, a.y);
+    f.d.Step();
+    f.d.TouchMove(b.x, b.y);
+    f.d.StepSeconds(1);
+    EXPECT_FALSE(rate->gameObject().ActiveSelf());
+    f.d.TouchUp(b.x, b.y);
+    f.d.Step();
+    EXPECT_FALSE(rate->gameObject().ActiveSelf());
+    // The next win is the calm moment: the prompt opens once its moment is over, and it is
+    // still the one prompt counted.
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    f.d.StepSeconds(Moment().Length() - 2.0 / 60);
+    EXPECT_FALSE(rate->gameObject().ActiveSelf());
+    f.d.Step(3);
+    EXPECT_TRUE(rate->gameObject().ActiveSelf());
+    EXPECT_EQ(GameManager::Ins->numShowRate, 1);
+    EXPECT_EQ(GameManager::Ins->numLevelPlay, 1);  // that win counts towards the next prompt
+}
+
 TEST(WinMoment, OnlyTheLastLevelEndsInTheEndingCardAndNextStillWrapsToOne) {
     for (int level : {164, 165}) {
         SCOPED_TRACE(level);
