@@ -132,11 +132,11 @@ public:
         return cue && cue->IsShowing() && cue->Kind() == StrokeVerdict::Almost ? Intent::Almost : Intent::OffTarget;
     }
 
-    // Asks for the hint through the button and watches the video; true when the hint shows.
+    // Asks for the hint through the button and watches the video when one is asked for (an
+    // edition without networks gives the hint at once); true when the hint shows.
     bool TakeHint(Truth& truth) {
-        if (!API::Ins || !API::Ins->IsRewardVideoAvailable()) return false;
         GamePlayPanelController* panel = GamePlayPanelController::Ins;
-        if (!panel || !panel->hintButton) return false;
+        if (!panel || !panel->hintButton || !panel->hintButton->gameObject().ActiveInHierarchy()) return false;
         TapObject(driver_, &panel->hintButton->gameObject());
         driver_.Step(2);
         truth.advertsShown += WatchAdverts();

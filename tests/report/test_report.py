@@ -278,7 +278,7 @@ class Collector(Temp):
             conn = server.connection
             # The table the README gives the publisher, and its collector address.
             conn.query('CREATE TABLE events (line String) ENGINE = MergeTree ORDER BY tuple()')
-            with open(os.path.join(os.environ['LASTLINE_SETTINGS'], 'ads-desktop.json')) as f:
+            with open(os.path.join(os.environ['LASTLINE_SETTINGS'], 'ads-simulated.json')) as f:
                 ads = json.load(f)
             ads['analytics']['collectorUrl'] = (
                 f'http://report:{conn_password(conn)}@{conn.host}:{conn.port}/'

@@ -23,14 +23,15 @@ int main(int argc, char** argv) {
     app.add_option("--out", out, "where the events and truth.json go")->required();
     app.add_option("--resources", resources, "the game's resources (default: the build's)");
     app.add_option("--settings", settings, "the scene settings folder (default: the build's)");
-    app.add_option("--ads", ads, "the ads settings file (default: settings/ads-desktop.json)");
+    app.add_option("--ads", ads, "the ads settings file (default: settings/ads-simulated.json)");
     bool quiet = false;
     app.add_flag("--quiet", quiet, "no line per player");
     CLI11_PARSE(app, argc, argv);
     o.out = out;
     o.resources = FindDataDir(resources, "LASTLINE_RESOURCES", "resources");
     o.settings = FindDataDir(settings, "LASTLINE_SETTINGS", "settings");
-    o.adsSettings = ads.empty() ? o.settings / "ads-desktop.json" : std::filesystem::path(ads);
+    // Players meet adverts by default, as a publisher's game shows them.
+    o.adsSettings = ads.empty() ? o.settings / "ads-simulated.json" : std::filesystem::path(ads);
     o.prepareEngine = [](platform::Engine& e) { platform::UseCurlWeb(e); };
     std::ostream null(nullptr);
     const SimulationResult r = RunSimulatedPlayers(o, quiet ? null : std::cerr);
