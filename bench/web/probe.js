@@ -2,7 +2,7 @@
 // same for the game and for the reference pages, so every figure is taken the same way:
 //  - firstDraw: performance.now() (ms since navigation start) at the first draw call on any
 //    canvas (WebGL draw or clear, or a 2D fill/stroke/text/image), and the bytes the page had
-//    fully received by then;
+//    fully received by then (bytesUntil(ms) for another moment);
 //  - frames: the duration of every requestAnimationFrame callback (the page's frame work),
 //    marked with whether it drew;
 //  - playable: the first time window.lastline.playable read true at the end of a frame;
@@ -79,5 +79,6 @@
       });
     };
   }
+  probe.bytesUntil = Bytes;
   probe.wasmBytes = () => probe.memories.reduce((n, m) => n + m.buffer.byteLength, 0);
 })();

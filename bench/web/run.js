@@ -97,11 +97,14 @@ async function FirstVisit(url, { playable = false } = {}) {
     await s.send('Network.enable');
     await s.send('Network.setCacheDisabled', { cacheDisabled: true });
     await Browser.Goto(s, url, 60000);
-    await s.poll('window.__probe.firstDraw !== null && window.__probe.firstDrawBytes !== null', 60000, 'a first frame');
+    await s.poll('window.__probe.firstDraw !== null && (!window.lastline || window.lastline.ready)', 60000, 'a first frame');
     if (playable) await s.poll('window.__probe.playable !== null', 60000, 'a playable level');
-    return s.eval(`({ firstDraw: __probe.firstDraw, bytes: __probe.firstDrawBytes, playable: __probe.playable,
+    // The game says when its first frame was presented (a context set-up may clear the canvas
+    // before it); a page that does not say is taken at its first draw.
+    return s.eval(`(() => { const first = (window.lastline && window.lastline.firstFrameMs) || __probe.firstDraw;
+                    return { firstDraw: first, bytes: __probe.bytesUntil(first), playable: __probe.playable,
                       all: performance.getEntriesByType('resource').reduce((n, e) => n + (e.transferSize || 0),
-                           performance.getEntriesByType('navigation')[0].transferSize || 0) })`);
+                           performance.getEntriesByType('navigation')[0].transferSize || 0) }; })()`);
   });
 }
 
@@ -229,8 +232,7 @@ async function BenchMemory(urls, out) {
     let after1 = null;
     for (let n = 1; n <= levels; n++) {
       await game.WinLevel(s);
-      await game.Press(s, 'Canvas/GamePlayPanel/WinGroup/NextButton');
-      await game.WaitPlayable(s);
+      await game.NextLevel(s);
       if (n === 1) {
         await Sleep(1000);
         after1 = await Memory(b, s);

@@ -1,7 +1,9 @@
 'use strict';
 // Compares two screenshots of the same screen drawn by two renderers (the desktop's software
 // renderer and the page's WebGL). They never match bit for bit: edges of anti-aliased shapes,
-// scaled textures and glyphs land a shade or a pixel apart. So a pixel counts as different only
+// scaled textures and glyphs land a shade or a pixel apart, and a line of text laid out by
+// another build of the font library (the desktop's shapes with HarfBuzz, the page's without)
+// ends up to 3 px longer. So a pixel counts as different only
 // when nothing within `radius` pixels of it in the other shot is within `tolerance` of it on
 // every channel (in both directions), and a shot matches when at most `maxFraction` of its
 // pixels are different. Edge differences are thin; a moved widget, a missing stroke, a bar
@@ -9,7 +11,7 @@
 // shot also fails when more than `maxSolid` different pixels have all eight neighbours
 // different too.
 
-const kDefaults = { tolerance: 40, radius: 1, maxFraction: 0.01, maxSolid: 100 };
+const kDefaults = { tolerance: 40, radius: 3, maxFraction: 0.01, maxSolid: 100 };
 
 function Near(src, other, w, h, x, y, radius, tol) {
   const i = (y * w + x) * 4;

@@ -90,4 +90,18 @@ async function Press(s, objectPath, { touch = false } = {}) {
   await Stroke(s, [p, p], { touch, seconds: 0.05 });
 }
 
-module.exports = { OpenGame, WaitReady, WaitPlayable, ToClient, Stroke, WinLevel, Press, Resample };
+// After a win: lets the win sequence play, answers the rate prompt with "not now" where it
+// comes up, and presses next; resolves once the next level is playable.
+async function NextLevel(s, { touch = false } = {}) {
+  await Sleep(1500);
+  if (await s.eval("window.lastline.active('Canvas/RatePopup')")) {
+    await Sleep(1000);
+    await Press(s, 'Canvas/RatePopup/Box/NotNowButton', { touch });
+    await s.poll("!window.lastline.active('Canvas/RatePopup')", 5000, 'the rate prompt gone');
+    await Sleep(500);
+  }
+  await Press(s, 'Canvas/GamePlayPanel/WinGroup/NextButton', { touch });
+  await WaitPlayable(s);
+}
+
+module.exports = { NextLevel, OpenGame, WaitReady, WaitPlayable, ToClient, Stroke, WinLevel, Press, Resample };
