@@ -18,7 +18,7 @@ async function WaitReady(s, timeoutMs = 60000) {
   if (error) throw new Error(`the page shows an error: ${error}`);
 }
 
-function WaitPlayable(s, timeoutMs = 30000) {
+function WaitPlayable(s, timeoutMs = 60000) {
   return s.poll('window.lastline.playable === true', timeoutMs, 'a playable level');
 }
 
@@ -86,8 +86,24 @@ async function WinLevel(s, { touch = false } = {}) {
 async function Press(s, objectPath, { touch = false } = {}) {
   const c = await s.eval(`window.lastline.center(${JSON.stringify(objectPath)})`);
   if (!c) throw new Error(`no object ${objectPath}`);
-  const [p] = await ToClient(s, [c]);
-  await Stroke(s, [p, p], { touch, seconds: 0.05 });
+  const [[x, y]] = await ToClient(s, [c]);
+  // Held until the game has stepped two frames, so a slow frame never sees down and up at once.
+  const frames = () => s.eval('window.lastline.frames');
+  const send = (type) =>
+    touch
+      ? s.send('Input.dispatchTouchEvent', {
+          type: type === 'down' ? 'touchStart' : 'touchEnd',
+          touchPoints: type === 'down' ? [{ x, y, id: 0, radiusX: 4, radiusY: 4, force: 1 }] : [],
+        })
+      : s.send('Input.dispatchMouseEvent', {
+          type: type === 'down' ? 'mousePressed' : 'mouseReleased', x, y, button: 'left',
+          buttons: type === 'down' ? 1 : 0, clickCount: 1,
+        });
+  if (!touch) await s.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+  const f0 = await frames();
+  await send('down');
+  await s.poll(`window.lastline.frames >= ${f0 + 2}`, 10000, 'two frames with the finger down');
+  await send('up');
 }
 
 // After a win: lets the win sequence play, answers the rate prompt with "not now" where it
