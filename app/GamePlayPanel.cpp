@@ -70,22 +70,25 @@ void BuildWinGroup(GameSceneBuild& b, GameObject* panelObj, GamePlayPanelControl
     const json& sprites = SettingsAt(b.settings, "sprites");
     const json& texts = SettingsAt(b.settings, "texts");
     GameObject* winGroup = ui.Stretch("WinGroup", panelObj);
-    GameObject* check = ui.Node("WinCheck", winGroup, {.anchor = {1, 1}, .pos = {-76, -75}, .size = {124, 124}});
+    // The hint button's own size: at rest it keeps 24 px from the edge and clear of the popup button.
+    GameObject* check = ui.Node("WinCheck", winGroup, {.anchor = {1, 1}, .pos = {-76, -75}, .size = {104, 104}});
     panel->winCheck = ui.AddImage(check, SettingsText(sprites, "winCheck"));
     panel->winCheck->raycastTarget = false;
     GameObject* next = ui.Node("NextButton", winGroup, {.anchor = {0.5f, 0}, .pos = {0, 170}, .size = {300, 110}});
     panel->nextButton = ui.AddImage(next, SettingsText(sprites, "nextButton"));
     ui.AddButton(next, [panel] { panel->OnNextButtonClick(); });
-    GameObject* ending = ui.Node("EndingCard", winGroup, {.pos = {0, 40}, .size = {560, 560}});
+    // Low in the play area, above the next button: the top of the last picture (the part just
+    // drawn, a crown) stays in view.
+    GameObject* ending = ui.Node("EndingCard", winGroup, {.pos = {0, -110}, .size = {520, 520}});
     ui.AddImage(ending, SettingsText(sprites, "popupBox"))->raycastTarget = false;
-    ui.AddImage(ui.Node("Trophy", ending, {.anchor = {0.5f, 1}, .pos = {0, -150}, .size = {220, 220}}),
+    ui.AddImage(ui.Node("Trophy", ending, {.anchor = {0.5f, 1}, .pos = {0, -140}, .size = {220, 220}}),
                 SettingsText(sprites, "trophy"))
         ->raycastTarget = false;
-    ui.AddText(ui.Node("Title", ending, {.anchor = {0.5f, 1}, .pos = {0, -300}, .size = {520, 70}}),
+    ui.AddText(ui.Node("Title", ending, {.anchor = {0.5f, 1}, .pos = {0, -290}, .size = {500, 70}}),
                SettingsText(texts, "endingTitle", "ALL DONE!"), 56);
-    ui.AddText(ui.Node("Body", ending, {.anchor = {0.5f, 1}, .pos = {0, -370}, .size = {520, 50}}),
+    ui.AddText(ui.Node("Body", ending, {.anchor = {0.5f, 1}, .pos = {0, -355}, .size = {500, 50}}),
                SettingsText(texts, "endingBody"), 32);
-    ui.AddText(ui.Node("Again", ending, {.anchor = {0.5f, 1}, .pos = {0, -430}, .size = {520, 50}}),
+    ui.AddText(ui.Node("Again", ending, {.anchor = {0.5f, 1}, .pos = {0, -410}, .size = {500, 50}}),
                SettingsText(texts, "endingAgain"), 32);
     ending->SetActive(false);
     moment->endingCard = ending;

@@ -3,6 +3,7 @@
 // after it, the ending after the last level and the loading bar's first frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -13,12 +14,14 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GamePlayPanelController.h"
 #include "gameplay/LevelController.h"
+#include "gameplay/LevelSequence.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/StrokeFeedback.h"
 #include "gameplay/WinMoment.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "shell/CanvasManager.h"
 #include "shell/LoadingManager.h"
@@ -245,6 +248,45 @@ TEST(WinMoment, ARatePromptLeftBehindByTheNextPressWaitsForTheNextWin) {
     EXPECT_TRUE(rate->gameObject().ActiveSelf());
     EXPECT_EQ(GameManager::Ins->numShowRate, 1);
     EXPECT_EQ(GameManager::Ins->numLevelPlay, 1);  // that win counts towards the next prompt
+}
+
+TEST(WinMoment, TheEndingCardLeavesTheTopOfThePictureInViewAndClearsTheNextButton) {
+    GameFixture f(StoreAt(165));
+    ASSERT_TRUE(f.Start());
+    f.Stroke(-1, 1);
+    f.d.StepSeconds(Moment().Length() + 0.4);
+    GameObject* card = Moment().endingCard.Get();
+    ASSERT_TRUE(card && card->ActiveInHierarchy());
+    Vec2 c[4], n[4];
+    card->GetComponent<RectTransform>()->GetScreenCorners(c);
+    f.Ui("GamePlayPanel/WinGroup/NextButton")->GetComponent<RectTransform>()->GetScreenCorners(n);
+    float cardTop = c[0].y, cardBottom = c[0].y, nextTop = n[0].y;
+    for (int i = 1; i < 4; ++i) {
+        cardTop = std::max(cardTop, c[i].y), cardBottom = std::min(cardBottom, c[i].y);
+        nextTop = std::max(nextTop, n[i].y);
+    }
+    // The last level's crown starts 2.2 world units above the picture's centre (the level
+    // tool's fit of it); the card stays below that and above the next button.
+    EXPECT_LT(cardTop, f.ScreenOf(0, 2.2f / LevelSequence::SceneScale(165)).y);
+    EXPECT_GT(cardBottom, nextTop);
+}
+
+TEST(WinMoment, TheCheckMarkRestsInTheTopBarClearOfTheButtonsAndTheEdge) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    f.Stroke(-1, 1);
+    f.d.StepSeconds(0.5);
+    Vec2 check[4], popup[4];
+    f.Ui("GamePlayPanel/WinGroup/WinCheck")->GetComponent<RectTransform>()->GetScreenCorners(check);
+    f.Ui("GamePlayPanel/SettingPopupButton")->GetComponent<RectTransform>()->GetScreenCorners(popup);
+    float checkLeft = check[0].x, checkRight = check[0].x, popupRight = popup[0].x;
+    for (int i = 1; i < 4; ++i) {
+        checkLeft = std::min(checkLeft, check[i].x), checkRight = std::max(checkRight, check[i].x);
+        popupRight = std::max(popupRight, popup[i].x);
+    }
+    EXPECT_GE(checkLeft, popupRight);
+    const Vec2 screenCorner = f.UiCenter("GamePlayPanel");  // centre of the stretched panel
+    EXPECT_LE(checkRight, 2 * screenCorner.x - 24 + 0.01f);
 }
 
 TEST(WinMoment, OnlyTheLastLevelEndsInTheEndingCardAndNextStillWrapsToOne) {
