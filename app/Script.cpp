@@ -52,6 +52,8 @@ bool ValidShotName(const std::string& s) {
     });
 }
 
+}  // namespace
+
 GameObject* FindByPath(Engine& e, const std::string& path) {
     const auto slash = path.find('/');
     const std::string root = path.substr(0, slash);
@@ -64,8 +66,6 @@ GameObject* FindByPath(Engine& e, const std::string& path) {
     }
     return nullptr;
 }
-
-}  // namespace
 
 std::optional<Script> Script::Parse(const std::string& text, std::string* error) {
     Script script;
@@ -184,11 +184,11 @@ void ScriptRunner::PushDrag(const std::vector<Vec2>& path, int finger, bool rele
     queue_.insert(queue_.begin(), acts.begin(), acts.end());
 }
 
-std::vector<Vec2> ScriptRunner::HintPath() const {
+std::vector<Vec2> LevelHintPath(Engine& e) {
     std::vector<Vec2> pts;
     LevelController* level = GameManager::Ins ? GameManager::Ins->curLevel.Get() : nullptr;
     GameObject* hint = level ? level->hintParent.Get() : nullptr;
-    Camera* cam = Camera::Main(engine_);
+    Camera* cam = Camera::Main(e);
     if (!hint || !cam || hint->ChildCount() == 0) return pts;
     auto* line = hint->Child(0)->GetComponent<LineRenderer>();
     if (!line) return pts;
@@ -196,13 +196,15 @@ std::vector<Vec2> ScriptRunner::HintPath() const {
     return pts;
 }
 
+bool LevelPlayable() {
+    GamePlayPanelController* p = GamePlayPanelController::Ins;
+    return GameManager::Ins && GameManager::Ins->curLevel && PlayerController::Ins &&
+           PlayerController::Ins->IsPlaying && p &&
+           !(p->LevelChangeEffect && p->LevelChangeEffect->gameObject().ActiveSelf());
+}
+
 bool ScriptRunner::Condition(const ScriptCommand& c) const {
-    if (c.word == "playable") {
-        GamePlayPanelController* p = GamePlayPanelController::Ins;
-        return GameManager::Ins && GameManager::Ins->curLevel && PlayerController::Ins &&
-               PlayerController::Ins->IsPlaying && p &&
-               !(p->LevelChangeEffect && p->LevelChangeEffect->gameObject().ActiveSelf());
-    }
+    if (c.word == "playable") return LevelPlayable();
     GameObject* g = FindByPath(engine_, c.path);
     const bool active = g && g->ActiveInHierarchy();
     return c.word == "active" ? active : !active;
@@ -271,7 +273,7 @@ bool ScriptRunner::Run(const ScriptCommand& c) {
             return false;
         }
         case Op::Trace: {
-            const std::vector<Vec2> pts = HintPath();
+            const std::vector<Vec2> pts = LevelHintPath(engine_);
             if (pts.size() < 2) {
                 engine_.log().Error(where + "no hint line to trace");
                 ++failures_;

@@ -36,7 +36,16 @@
 
 namespace platform {
 class Engine;
-}
+class GameObject;
+}  // namespace platform
+
+// What scripts (and the page's test hooks) ask of the running game:
+// an object by path from a scene root ("Canvas/SettingPopup/Box"), or nullptr;
+platform::GameObject* FindByPath(platform::Engine& e, const std::string& path);
+// whether the level on screen accepts a stroke (the script's `until playable`);
+bool LevelPlayable();
+// the current level's hint line in screen pixels (empty when there is none).
+std::vector<platform::Vec2> LevelHintPath(platform::Engine& e);
 
 struct ScriptCommand {
     enum class Op { Wait, Frames, Until, Down, Move, Up, Tap, Press, Drag, Trace, Back, Focus, Shot, Level, Quit } op;
@@ -85,7 +94,6 @@ private:
     // Runs one command; returns true when it used this frame.
     bool Run(const ScriptCommand& c);
     bool Condition(const ScriptCommand& c) const;
-    std::vector<platform::Vec2> HintPath() const;
     void PushDrag(const std::vector<platform::Vec2>& path, int finger, bool release);
 
     platform::Engine& engine_;

@@ -18,6 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 # warns at every coroutine that this goes away in LLVM 15, which this toolchain is not.
 target_compile_options(lastline_options INTERFACE -Wno-deprecated-experimental-coroutine)
 
+# The game catches exceptions (JSON readers, routines): emscripten's JavaScript-based catching.
+target_compile_options(lastline_options INTERFACE -fexceptions)
+target_link_options(lastline_options INTERFACE -fexceptions)
+
 # Header-only libraries, copied beside the wasm libraries from Debian's packages.
 foreach(lib nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11)
   add_library(${lib} INTERFACE IMPORTED)

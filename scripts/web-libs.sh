@@ -111,10 +111,10 @@ lib ogg "-I$prefix/include" "$OGG/src/bitwise.c" "$OGG/src/framing.c"
 lib vorbis "-I$prefix/include -I$VORBIS/lib" \
   $(for n in analysis bitrate block codebook envelope floor0 floor1 info lookup lpc lsp mapping0 mdct psy registry res0 sharedbook smallft synthesis window vorbisenc vorbisfile; do echo "$VORBIS/lib/$n.c"; done)
 
-lib freetype "-DFT2_BUILD_LIBRARY '-DFT_CONFIG_MODULES_H=<ftmodule-web.h>' -I$gen -I$FT/include" \
+lib freetype "-DFT2_BUILD_LIBRARY '-DFT_CONFIG_MODULES_H=<ftmodule-web.h>' -DFT_CONFIG_OPTION_SYSTEM_ZLIB -I$gen -I$FT/include -I$Z" \
   $(for n in ftsystem ftinit ftdebug ftbase ftbbox ftbitmap ftglyph ftsynth ftstroke ftmm ftfstype ftgasp; do echo "$FT/src/base/$n.c"; done) \
   "$FT/src/truetype/truetype.c" "$FT/src/sfnt/sfnt.c" "$FT/src/smooth/smooth.c" "$FT/src/raster/raster.c" \
-  "$FT/src/autofit/autofit.c" "$FT/src/psnames/psnames.c"
+  "$FT/src/autofit/autofit.c" "$FT/src/psnames/psnames.c" "$FT/src/gzip/ftgzip.c"
 
 # SDL2 as its CMake build for Emscripten would put it together: every file is guarded by the
 # drivers SDL_config_emscripten.h turns on.
@@ -131,13 +131,13 @@ lib SDL2 "-I$SDL/include -I$SDL/src -I$SDL/src/video/khronos -DNDEBUG" $(files \
 
 lib SDL2_ttf "-I$prefix/include/SDL2 -I$prefix/include/freetype2" "$TTF/SDL_ttf.c"
 
-# The game decodes its own clips and hands SDL_mixer raw samples: no music codec is needed.
-lib SDL2_mixer "-I$prefix/include/SDL2 -I$MIX/src -I$MIX/src/codecs -DMUSIC_WAV" $(files "$MIX/src/*.c") \
-  "$MIX/src/codecs/load_aiff.c" "$MIX/src/codecs/load_voc.c" "$MIX/src/codecs/music_wav.c"
+# The game decodes its own clips and hands SDL_mixer raw samples: no music codec is needed
+# (the codec files compile to nothing without their MUSIC_ switch).
+lib SDL2_mixer "-I$prefix/include/SDL2 -I$MIX/src -I$MIX/src/codecs -DMUSIC_WAV" $(files "$MIX/src/*.c" "$MIX/src/codecs/*.c")
 
-# Downloaded pictures (PNG, JPEG) through SDL_image's bundled stb_image.
-lib SDL2_image "-I$prefix/include/SDL2 -DLOAD_PNG -DLOAD_JPG -DUSE_STBIMAGE" \
-  "$IMG/IMG.c" "$IMG/IMG_png.c" "$IMG/IMG_jpg.c" "$IMG/IMG_stb.c"
+# Downloaded pictures (PNG, JPEG) through SDL_image's bundled stb_image; the other formats'
+# files compile to stubs that refuse.
+lib SDL2_image "-I$prefix/include/SDL2 -DLOAD_PNG -DLOAD_JPG -DUSE_STBIMAGE" $(files "$IMG/IMG*.c")
 
 # SQLite: the amalgamation is generated natively, then compiled for wasm without threads or
 # extension loading.
@@ -165,7 +165,7 @@ pcfile ogg "" "-I\${includedir}" "-L\${libdir} -logg"
 pcfile vorbis "ogg" "-I\${includedir}" "-L\${libdir} -lvorbis"
 pcfile vorbisfile "vorbis" "-I\${includedir}" ""
 pcfile vorbisenc "vorbis" "-I\${includedir}" ""
-pcfile freetype2 "" "-I\${includedir}/freetype2" "-L\${libdir} -lfreetype"
+pcfile freetype2 "zlib" "-I\${includedir}/freetype2" "-L\${libdir} -lfreetype"
 pcfile sdl2 "" "-I\${includedir}/SDL2" "-L\${libdir} -lSDL2"
 pcfile SDL2_ttf "sdl2 freetype2" "-I\${includedir}/SDL2" "-L\${libdir} -lSDL2_ttf"
 pcfile SDL2_mixer "sdl2" "-I\${includedir}/SDL2" "-L\${libdir} -lSDL2_mixer"

@@ -124,6 +124,8 @@ cmake --build "$native" --target levels art_resources lastline_font promotion_sa
 # --- the page ------------------------------------------------------------------------------
 wasm="$build/wasm"
 if [[ ! -f "$wasm/build.ninja" ]] || ! grep -q "LASTLINE_WEB_LIBS:PATH=$libs$" "$wasm/CMakeCache.txt"; then
+  # Other libraries (new Debian versions): CMake keeps the old ones' paths, so start afresh.
+  rm -rf "$wasm"
   emcmake cmake -S "$here" -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLASTLINE_WEB=ON \
     -DLASTLINE_WEB_LIBS="$libs" -DLASTLINE_WEB_RESOURCES="$native/resources" -DLASTLINE_WEB_PAGE="$build/page" \
     -DLASTLINE_TESTS=OFF -DLASTLINE_BENCH=OFF -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=BOTH \

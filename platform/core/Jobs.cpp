@@ -23,7 +23,7 @@ struct Job {
 
 // A job that waits is called again after a Wake() or after this long, whichever comes first,
 // so a producer that forgets to wake it costs latency, never a hang.
-constexpr auto kWaitingRetry = std::chrono::milliseconds(10);
+[[maybe_unused]] constexpr auto kWaitingRetry = std::chrono::milliseconds(10);
 
 }  // namespace
 

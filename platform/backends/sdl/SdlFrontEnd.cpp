@@ -55,6 +55,12 @@ bool IsSoftwareRasteriser(std::string_view glRenderer) {
 
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+constexpr const char* kGlRenderDriver = "opengles2";  // WebGL
+#else
+constexpr const char* kGlRenderDriver = "opengl";
+#endif
+
 // Without a GPU device node Mesa can only rasterise in software; looking costs nothing, while
 // making an OpenGL context to ask would cost a good part of the start.
 bool HasGpuDevice() {
@@ -225,7 +231,7 @@ bool SdlFrontEnd::Open() {
     }
     Uint32 flags = SDL_RENDERER_TARGETTEXTURE;
     if (kind != RendererKind::Software) {
-        if (kind == RendererKind::OpenGL) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        if (kind == RendererKind::OpenGL) SDL_SetHint(SDL_HINT_RENDER_DRIVER, kGlRenderDriver);
         flags |= SDL_RENDERER_ACCELERATED | (m.options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         m.sdlRenderer = SDL_CreateRenderer(m.window, -1, flags);
         if (!m.sdlRenderer) {

@@ -1,0 +1,371 @@
+// The browser edition's entry: the same scenes as the desktop, in the page's canvas, one frame
+// per animation frame of the browser.
+//
+// Start: the folder kept in IndexedDB is read first (the store lives there); then the pictures
+// of the level the store says comes next are fetched; only then does the loading scene start,
+// so the game never asks for a file that is still on its way. While a level is played the
+// next one's pictures are fetched, and a level whose pictures are still arriving holds the
+// frames (not the page) until they are there or failed.
+//
+// The page's query (see app/web/README.md): script=NAME, ads=NAME, verbose=1, store=fresh.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/AdsSetup.h"
+#include "app/PlayerStore.h"
+#include "app/PromotionScene.h"
+#include "app/Scenes.h"
+#include "app/Script.h"
+#include "gameplay/GameKeys.h"
+#include "gameplay/GameManager.h"
+#include "platform/assets/Assets.h"
+#include "platform/backends/headless/HeadlessDriver.h"
+#include "platform/backends/png/PngDecoder.h"
+#include "platform/backends/sdl/SdlFrontEnd.h"
+#include "platform/backends/web/FetchWebBackend.h"
+#include "platform/backends/web/WebPage.h"
+#include "platform/input/Input.h"
+#include "platform/net/WebClient.h"
+#include "platform/services/Device.h"
+#include "platform/store/Store.h"
+#include "platform/ui/RectTransform.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kResources = "/res";
+constexpr const char* kSettings = "/settings";
+constexpr const char* kDataFolder = "/data";
+constexpr const char* kShots = "/shots";
+constexpr int kLevels = 165;
+constexpr float kScriptStep = 1.f / 60.f;
+
+bool IsPlainName(const std::string& s) {
+    if (s.empty() || s.size() > 64) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+}
+
+// The pictures a level names that the page fetches on demand (they are not in the first
+// download): every "sprite" of its prefab under Level/ whose file is not there yet.
+std::vector<std::string> LevelPictures(int level) {
+    std::vector<std::string> out;
+    std::ifstream in(std::string(kResources) + "/Level/Level" + std::to_string(level) + ".json");
+    if (!in) return out;
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) return out;
+    std::set<std::string> seen;
+    const auto walk = [&](const auto& self, const nlohmann::json& node) -> void {
+        if (node.is_object()) {
+            for (auto it = node.begin(); it != node.end(); ++it) {
+                if (it.key() == "sprite" && it->is_string()) {
+                    const std::string s = it->get<std::string>();
+                    if (s.rfind("Level/", 0) == 0 && Assets::IsValidPath(s) && seen.insert(s).second) out.push_back(s);
+                } else {
+                    self(self, *it);
+                }
+            }
+        } else if (node.is_array()) {
+            for (const auto& v : node) self(self, v);
+        }
+    };
+    walk(walk, j);
+    return out;
+}
+
+struct Page {
+    enum class Phase { ReadingStore, FetchingLevel, Running, Failed } phase = Phase::ReadingStore;
+    HeadlessDriver driver{1.f / 60.f};
+    Engine& e = driver.engine();
+    std::unique_ptr<SdlFrontEnd> front;
+    ReleaseTrimmer trimmer;
+    std::optional<ScriptRunner> runner;
+    std::optional<Script> script;
+    bool scriptPending = false;  // fetching the script file
+    std::vector<std::string> shots;
+    std::vector<int> scriptLevels;  // levels a script jumps to: fetched before it starts
+    double last = 0;
+    bool hidden = false;
+    bool focusLostByHide = false;  // the page told the game it lost focus when it was hidden
+    long long frames = 0, presented = 0;
+    double firstFrameMs = -1;
+    int lastPlayableLevel = 0;
+    bool scriptReported = false;
+
+    // --- level pictures on demand ---
+    // Starts fetching what `level` needs; true once every picture is there (or failed: the
+    // level then shows without it, as with a missing file on the desktop).
+    bool EnsureLevel(int level) {
+        bool ready = true;
+        for (const std::string& s : LevelPictures(level)) {
+            const std::string file = std::string(kResources) + "/" + s + ".png";
+            std::error_code ec;
+            if (std::filesystem::exists(file, ec)) continue;
+            web::FetchFile("res/" + s + ".png", file);
+            if (web::FileStateOf(file) == web::FileState::Fetching) ready = false;
+        }
+        return ready;
+    }
+    int StoredLevel() {
+        const int n = e.Service<Store>().GetInt(keys::CurLevel, 1);
+        return n >= 1 && n <= kLevels ? n : 1;
+    }
+    // The level to be created next and the one after: true while the next one is ready.
+    bool PrefetchAround() {
+        const int next = StoredLevel();
+        const bool ready = EnsureLevel(next);
+        EnsureLevel(next % kLevels + 1);
+        if (GameManager::Ins && GameManager::Ins->curLevel) EnsureLevel(GameManager::Ins->curLevelNum % kLevels + 1);
+        return ready;
+    }
+
+    void Fail(const std::string& why) {
+        phase = Phase::Failed;
+        e.log().Error(why);
+        web::PublishStatus(nlohmann::json{{"phase", "error"}, {"error", why}}.dump());
+    }
+
+    void Setup() {
+        const bool fresh = web::QueryValue("store") == "fresh";
+        if (fresh) {
+            e.SetService<Store>(std::make_unique<MemoryStore>());
+        } else {
+            if (web::PersistentFolder::Ready() < 0)
+                e.log().Warning("progress is kept for this visit only: " + web::PersistentFolder::Error());
+            PlayerStore opened = OpenPlayerStore(kDataFolder, e.log());
+            e.SetService<Store>(std::move(opened.store));
+        }
+        e.Service<WebClient>().SetBackend(MakeFetchWebBackend());
+        // Clips are not cached (no decoder here: the promotion shows its posters).
+        e.SetService<PromotionEnvironment>(std::make_unique<PromotionEnvironment>());
+        std::string ads = web::QueryValue("ads");
+        if (!ads.empty() && !IsPlainName(ads)) {
+            e.log().Error("ads '" + ads + "' is not a settings name; the page's own serve");
+            ads.clear();
+        }
+        const std::filesystem::path adsFile =
+            std::filesystem::path(kSettings) / ("ads-" + (ads.empty() ? std::string("desktop") : ads) + ".json");
+        InstallAdsServices(e, adsFile, fresh ? std::filesystem::path() : std::filesystem::path(kDataFolder));
+        RegisterGameComponents(e);
+        RegisterScenes(e, LoadSceneSettings(e, kSettings));
+        StartScript();
+    }
+
+    void StartScript() {
+        const std::string name = web::QueryValue("script");
+        if (name.empty()) return;
+        const bool plain = IsPlainName(name);
+        if (!plain && (name.find("//") != std::string::npos || name.find(':') != std::string::npos)) {
+            e.log().Error("script '" + name + "' is not a name or a path on this page; not played");
+            return;
+        }
+        web::FetchFile(plain ? "scripts/" + name + ".script" : name, "/script.txt");
+        scriptPending = true;
+    }
+    // True once the script (if any) is read; collects the levels it jumps to.
+    bool ScriptReady() {
+        if (!scriptPending) return true;
+        const web::FileState s = web::FileStateOf("/script.txt");
+        if (s == web::FileState::Fetching) return false;
+        scriptPending = false;
+        std::string error = "the script could not be fetched";
+        if (s == web::FileState::Present) script = Script::Load("/script.txt", &error);
+        if (!script) {
+            e.log().Error("script not run: " + error);
+            return true;
+        }
+        for (const ScriptCommand& c : script->commands)
+            if (c.op == ScriptCommand::Op::Level && !c.numbers.empty())
+                scriptLevels.push_back(static_cast<int>(c.numbers[0]));
+        return true;
+    }
+
+    bool OpenFront() {
+        Assets& assets = e.Service<Assets>();
+        assets.SetDecodePixels(true);
+        assets.SetImageDecoder(DecodePng);
+        SdlOptions so;
+        so.title = "Last Line";
+        so.renderer = RendererKind::OpenGL;  // WebGL; the page says so where it is missing
+        so.fontFile = std::string(kResources) + "/Font/Comfortaa-Bold.ttf";
+        front = std::make_unique<SdlFrontEnd>(e, so);
+        if (!front->Open()) return false;
+        // Store links and the publisher's page open in a tab of their own.
+        e.Service<Device>().SetUrlBackend([](const std::string& url) { return web::OpenInNewTab(url); });
+        if (script) {
+            std::filesystem::create_directories(kShots);
+            runner.emplace(e, std::move(*script), [this](const std::string& name, int w, int h) {
+                const bool ok = front->SaveScreenshot(std::string(kShots) + "/" + name + ".png", w, h);
+                if (ok) shots.push_back(name);
+                return ok;
+            });
+            script.reset();
+        }
+        return true;
+    }
+
+    void Frame() {
+        switch (phase) {
+            case Phase::ReadingStore:
+                if (web::QueryValue("store") != "fresh" && web::PersistentFolder::Ready() == 0) return;
+                Setup();
+                phase = Phase::FetchingLevel;
+                [[fallthrough]];
+            case Phase::FetchingLevel: {
+                bool ready = ScriptReady();
+                ready = PrefetchAround() && ready;
+                for (int n : scriptLevels) ready = EnsureLevel(n) && ready;
+                if (!ready) return;
+                if (!OpenFront()) {
+                    Fail("the game could not open its canvas (WebGL)");
+                    return;
+                }
+                if (e.scenes().LoadSceneAsync("Loading")->failed) {
+                    Fail("the loading scene is not registered");
+                    return;
+                }
+                last = emscripten_get_now() / 1000.0;
+                phase = Phase::Running;
+                web::PublishStatus(nlohmann::json{{"phase", "running"}}.dump());
+                return;
+            }
+            case Phase::Running:
+                Run();
+                return;
+            case Phase::Failed:
+                return;
+        }
+    }
+
+    void Run() {
+        const double now = emscripten_get_now() / 1000.0;
+        // A hidden page draws nothing and makes no sound, and its game clock stands still.
+        if (web::PageHidden()) {
+            if (!hidden) {
+                hidden = true;
+                web::SetAudioRunning(false);
+                Publish();
+            }
+            return;
+        }
+        if (hidden) {
+            hidden = false;
+            last = now;
+            web::SetAudioRunning(true);
+        }
+        if (focusLostByHide) {
+            focusLostByHide = false;
+            e.Service<Input>().FeedFocus(true);
+        }
+        if (!PrefetchAround()) return;  // the next level's pictures are still on their way
+        if (!front->PumpEvents()) return;
+        if (runner) {
+            runner->BeforeFrame();
+            if (runner->Done() && !scriptReported) {
+                scriptReported = true;
+                std::printf("lastline: script finished: %d shots, %d failures\n", runner->ShotsSaved(),
+                            runner->Failures());
+            }
+        }
+        // A script runs on a fixed step (as on the desktop), so its shots match frame for frame.
+        const float dt = runner ? kScriptStep : static_cast<float>(std::min(now - last, 0.1));
+        last = now;
+        if (!(runner && runner->Done())) {
+            e.Step(dt);
+            ++frames;
+            trimmer.AfterFrame(e.Service<Assets>());
+        }
+        if (front->RenderFrame()) {
+            ++presented;
+            if (firstFrameMs < 0) {
+                firstFrameMs = emscripten_get_now();
+                std::printf("lastline: first frame shown\n");
+            }
+        }
+        web::PersistentFolder::SyncIfChanged();
+        Publish();
+    }
+
+    void Publish() {
+        const int level = GameManager::Ins && GameManager::Ins->curLevel ? GameManager::Ins->curLevelNum : 0;
+        const bool playable = LevelPlayable();
+        if (playable && level != lastPlayableLevel) {
+            lastPlayableLevel = level;
+            std::printf("lastline: level %d playable\n", level);
+        }
+        nlohmann::json s = {
+            {"phase", "running"}, {"ready", firstFrameMs >= 0},   {"frames", frames},     {"presented", presented},
+            {"level", level},     {"storedLevel", StoredLevel()}, {"playable", playable}, {"hidden", hidden},
+            {"shots", shots},
+        };
+        if (firstFrameMs >= 0) s["firstFrameMs"] = firstFrameMs;
+        if (runner)
+            s["script"] = {{"done", runner->Done()}, {"shots", runner->ShotsSaved()}, {"failures", runner->Failures()}};
+        web::PublishStatus(s.dump());
+    }
+};
+
+Page* page = nullptr;
+
+void OnFrame() { page->Frame(); }
+
+}  // namespace
+
+// The page's script asks the game (window.lastline.hint(), active(path), center(path)).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lastline_query(const char* what, const char* arg) {
+    static std::string answer;
+    nlohmann::json out = nullptr;
+    const std::string q = what ? what : "";
+    if (page && page->phase == Page::Phase::Running) {
+        if (q == "hint") {
+            out = nlohmann::json::array();
+            for (const Vec2& p : LevelHintPath(page->e)) out.push_back({p.x, p.y});
+        } else if (q == "active" || q == "center") {
+            GameObject* g = FindByPath(page->e, arg ? arg : "");
+            if (q == "active") {
+                out = g && g->ActiveInHierarchy();
+            } else if (auto* rt = g ? g->GetComponent<RectTransform>() : nullptr) {
+                const Vec2 c = rt->ScreenCenter();
+                out = {c.x, c.y};
+            }
+        }
+    }
+    answer = out.dump();
+    return answer.c_str();
+}
+
+// The page is being hidden or left: the game loses focus as an app does on a phone.
+extern "C" EMSCRIPTEN_KEEPALIVE void lastline_before_hide() {
+    if (!page || page->phase != Page::Phase::Running || page->focusLostByHide) return;
+    page->focusLostByHide = true;
+    page->e.Service<Input>().FeedFocus(false);
+}
+
+// The browser's back gesture (a history entry the page keeps) is the game's back key.
+extern "C" EMSCRIPTEN_KEEPALIVE void lastline_back_key() {
+    if (page && page->phase == Page::Phase::Running) page->e.Service<Input>().FeedBackKey();
+}
+
+int main() {
+    page = new Page();  // lives as long as the page
+    Log& log = page->e.log();
+    const bool verbose = web::QueryValue("verbose") == "1";
+    log.SetEcho(true, verbose ? LogLevel::Info : LogLevel::Warning, "lastline: ");
+    log.SetCapture(false);
+    page->e.Service<Assets>().SetRoot(kResources);
+    if (web::QueryValue("store") != "fresh") web::PersistentFolder::Mount(kDataFolder);
+    emscripten_set_main_loop(OnFrame, 0, false);
+    return 0;
+}

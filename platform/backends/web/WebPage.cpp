@@ -1,0 +1,70 @@
+#include "platform/backends/web/WebPage.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+// web.js
+extern "C" {
+char* lastline_page_query(const char* name);
+int lastline_page_hidden();
+int lastline_page_open(const char* url);
+void lastline_page_status(const char* json);
+void lastline_page_audio(int on);
+void lastline_folder_mount(const char* path);
+int lastline_folder_ready();
+char* lastline_folder_error();
+int lastline_folder_sync_if_changed();
+void lastline_file_fetch(const char* url, const char* path);
+int lastline_file_state(const char* path);
+}
+
+namespace platform::web {
+namespace {
+
+std::string Take(char* text) {
+    std::string out = text ? text : "";
+    std::free(text);
+    return out;
+}
+
+}  // namespace
+
+std::string QueryValue(const std::string& name) { return Take(lastline_page_query(name.c_str())); }
+
+bool PageHidden() { return lastline_page_hidden() != 0; }
+
+bool OpenInNewTab(const std::string& url) {
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+    return lastline_page_open(url.c_str()) != 0;
+}
+
+void PublishStatus(const std::string& json) { lastline_page_status(json.c_str()); }
+
+void SetAudioRunning(bool on) { lastline_page_audio(on ? 1 : 0); }
+
+void PersistentFolder::Mount(const std::string& path) { lastline_folder_mount(path.c_str()); }
+int PersistentFolder::Ready() { return lastline_folder_ready(); }
+std::string PersistentFolder::Error() { return Take(lastline_folder_error()); }
+bool PersistentFolder::SyncIfChanged() { return lastline_folder_sync_if_changed() != 0; }
+
+void FetchFile(const std::string& url, const std::string& path) {
+    const FileState s = FileStateOf(path);
+    if (s == FileState::Fetching || s == FileState::Present) return;
+    lastline_file_fetch(url.c_str(), path.c_str());
+}
+
+FileState FileStateOf(const std::string& path) {
+    switch (lastline_file_state(path.c_str())) {
+        case 1:
+            return FileState::Fetching;
+        case 2:
+            return FileState::Present;
+        case 3:
+            return FileState::Failed;
+        default:
+            return FileState::Absent;
+    }
+}
+
+}  // namespace platform::web

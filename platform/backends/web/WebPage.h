@@ -1,0 +1,42 @@
+#pragma once
+// The page around the browser edition: its address's query, whether it is hidden, the folder
+// kept in IndexedDB, files fetched on demand, new tabs and the status the page's script shows
+// (window.lastline). The script side lives in web.js; everything here runs on the main thread.
+#include <string>
+
+namespace platform::web {
+
+// The value of `name` in the page address's query, or "".
+std::string QueryValue(const std::string& name);
+// The page is hidden (another tab, a minimised window, a phone's lock screen).
+bool PageHidden();
+// Opens an http or https address in a new tab that cannot reach back into the page
+// (noopener); false for any other address.
+bool OpenInNewTab(const std::string& url);
+// Merges a JSON object's fields into window.lastline.
+void PublishStatus(const std::string& json);
+// Suspends (false) or resumes (true) the page's sound.
+void SetAudioRunning(bool on);
+
+// A folder whose files are kept in the browser's IndexedDB. Mount starts reading what was
+// kept; Ready() is 0 while that runs, 1 once the files are there, -1 when IndexedDB is not
+// available (Error() says why; the folder then lives as long as the page). SyncIfChanged
+// starts writing the folder back when a file in it changed since the last write, one write
+// at a time (a change made meanwhile is written by the next); the page also writes it when it
+// is hidden or left.
+class PersistentFolder {
+public:
+    static void Mount(const std::string& path);
+    static int Ready();
+    static std::string Error();
+    // Returns whether a write was started or queued.
+    static bool SyncIfChanged();
+};
+
+// Files fetched from the page's folder into the file system when asked for.
+enum class FileState { Absent, Fetching, Present, Failed };
+// Starts fetching `url` (relative to the page) into `path` unless it is fetching or present.
+void FetchFile(const std::string& url, const std::string& path);
+FileState FileStateOf(const std::string& path);
+
+}  // namespace platform::web

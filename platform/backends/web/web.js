@@ -1,0 +1,223 @@
+// The page's side of the browser backends (linked with --js-library): fetches, files fetched
+// on demand, the IndexedDB sync, the page's status object and its events.
+mergeInto(LibraryManager.library, {
+  // ---- web requests (FetchWebBackend.cpp) ----
+  lastline_fetch_start__deps: ['malloc'],
+  lastline_fetch_start: function (id, specText, body, bodyLen) {
+    const spec = JSON.parse(UTF8ToString(specText));
+    const payload = bodyLen > 0 ? HEAPU8.slice(body, body + bodyLen) : null;
+    const fetches = Module.lastlineFetches || (Module.lastlineFetches = new Map());
+    const abort = new AbortController();
+    const job = { abort: abort, timedOut: false, cancelled: false };
+    fetches.set(id, job);
+    const timer = setTimeout(function () { job.timedOut = true; abort.abort(); }, spec.timeoutMs);
+    function text(s) {
+      const n = lengthBytesUTF8(s) + 1;
+      const p = _malloc(n);
+      stringToUTF8(s, p, n);
+      return p;
+    }
+    function finish(code, status, bytes, headers, error, url) {
+      clearTimeout(timer);
+      if (job.cancelled) return;
+      fetches.delete(id);
+      const n = bytes ? bytes.length : 0;
+      const bp = n ? _malloc(n) : 0;
+      if (bp) HEAPU8.set(bytes, bp);
+      _lastline_fetch_done(id, code, status, bp, n, text(JSON.stringify(headers || [])), text(error || ''), text(url || ''));
+    }
+    const init = {
+      method: spec.method,
+      headers: spec.headers,
+      signal: abort.signal,
+      redirect: spec.follow ? 'follow' : 'manual',
+      credentials: 'omit',
+      cache: 'no-store',
+    };
+    if (payload) {
+      init.body = payload;
+      // Survives the page going away (analytics at pagehide); browsers cap keepalive at 64 KiB.
+      init.keepalive = payload.length <= 61440;
+    }
+    fetch(spec.url, init).then(async function (response) {
+      if (response.type === 'opaqueredirect') return finish(4, 0, null, [], 'redirect not followed', spec.url);
+      if (response.url && !/^https?:/i.test(response.url)) return finish(5, 0, null, [], 'redirected to ' + response.url, response.url);
+      const headers = [];
+      response.headers.forEach(function (v, k) { headers.push([k.toLowerCase(), v]); });
+      const parts = [];
+      let total = 0;
+      if (response.body) {
+        const reader = response.body.getReader();
+        for (;;) {
+          const r = await reader.read();
+          if (r.done) break;
+          total += r.value.length;
+          if (total > spec.maxBytes) {
+            abort.abort();
+            return finish(3, 0, null, [], 'answer larger than ' + spec.maxBytes + ' bytes', response.url);
+          }
+          parts.push(r.value);
+        }
+      }
+      const bytes = new Uint8Array(total);
+      let at = 0;
+      for (const p of parts) { bytes.set(p, at); at += p.length; }
+      finish(0, response.status, bytes, headers, '', response.url || spec.url);
+    }).catch(function (e) {
+      if (job.timedOut) return finish(2, 0, null, [], 'timed out after ' + spec.timeoutMs + ' ms', spec.url);
+      finish(1, 0, null, [], String((e && e.message) || e), spec.url);
+    });
+  },
+  lastline_fetch_cancel: function (id) {
+    const job = Module.lastlineFetches && Module.lastlineFetches.get(id);
+    if (!job) return;
+    job.cancelled = true;
+    Module.lastlineFetches.delete(id);
+    job.abort.abort();
+  },
+
+  // ---- the page (WebPage.cpp) ----
+  lastline_page_query__deps: ['malloc'],
+  lastline_page_query: function (name) {
+    const v = new URLSearchParams(location.search).get(UTF8ToString(name)) || '';
+    const n = lengthBytesUTF8(v) + 1;
+    const p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+  },
+  lastline_page_hidden: function () {
+    return document.hidden ? 1 : 0;
+  },
+  lastline_page_open: function (url) {
+    // A new tab that cannot reach back into the game's page.
+    // (With noopener the browser returns no handle, so whether a blocker stopped it is unknown.)
+    window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+    return 1;
+  },
+  lastline_page_status: function (json) {
+    const page = window.lastline || (window.lastline = {});
+    Object.assign(page, JSON.parse(UTF8ToString(json)));
+    if (page.onstatus) page.onstatus(page);
+  },
+  lastline_page_audio: function (on) {
+    // SDL keeps its Web Audio context here; a hidden page makes no sound at all.
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (!ctx) return;
+    if (on && ctx.state === 'suspended') ctx.resume();
+    if (!on && ctx.state === 'running') ctx.suspend();
+  },
+
+  // ---- the folder kept in IndexedDB ----
+  lastline_folder_mount: function (path) {
+    const dir = UTF8ToString(path);
+    const state = Module.lastlineFolder = { dir: dir, ready: 0, syncing: false, again: false, stamp: '', flushes: 0, error: '' };
+    try {
+      FS.mkdirTree(dir);
+      FS.mount(IDBFS, {}, dir);
+      // The player's own folder (the store refuses one that others may write).
+      FS.chmod(dir, 448 /* 0700 */);
+    } catch (e) {
+      state.ready = -1;
+      state.error = 'cannot mount ' + dir + ': ' + e;
+      return;
+    }
+    FS.syncfs(true, function (err) {
+      if (err) state.error = 'IndexedDB could not be read: ' + err;
+      state.ready = err ? -1 : 1;
+      state.stamp = Module.lastlineFolderStamp();
+    });
+    // One write at a time; a change made while one runs is written by the next.
+    Module.lastlineFolderSync = function () {
+      if (state.ready !== 1) return;
+      if (state.syncing) { state.again = true; return; }
+      state.syncing = true;
+      state.stamp = Module.lastlineFolderStamp();
+      FS.syncfs(false, function (err) {
+        state.syncing = false;
+        if (err) console.warn('lastline: IndexedDB write failed: ' + err);
+        else state.flushes++;
+        if (window.lastline) window.lastline.flushes = state.flushes;
+        const waiting = state.waiting || [];
+        state.waiting = [];
+        if (state.again) { state.again = false; Module.lastlineFolderSync(); state.waiting = waiting; }
+        else waiting.forEach(function (f) { f(); });
+      });
+    };
+    // Names, sizes and change times of every file in the folder: what a write changes.
+    Module.lastlineFolderStamp = function () {
+      const out = [];
+      (function walk(d) {
+        let names = [];
+        try { names = FS.readdir(d); } catch (e) { return; }
+        for (const n of names) {
+          if (n === '.' || n === '..') continue;
+          const p = d + '/' + n;
+          let st;
+          try { st = FS.stat(p); } catch (e) { continue; }
+          if (FS.isDir(st.mode)) walk(p);
+          else out.push(p + ':' + st.size + ':' + (+st.mtime));
+        }
+      })(dir);
+      return out.join('|');
+    };
+    // The game hears of it first (its last analytics go out with keepalive), then the folder is written.
+    const flushNow = function () {
+      if (Module._lastline_before_hide) Module._lastline_before_hide();
+      Module.lastlineFolderSync();
+    };
+    document.addEventListener('visibilitychange', function () { if (document.hidden) flushNow(); });
+    window.addEventListener('pagehide', flushNow);
+  },
+  lastline_folder_ready: function () {
+    return Module.lastlineFolder ? Module.lastlineFolder.ready : -1;
+  },
+  lastline_folder_error__deps: ['malloc'],
+  lastline_folder_error: function () {
+    const v = (Module.lastlineFolder && Module.lastlineFolder.error) || '';
+    const n = lengthBytesUTF8(v) + 1;
+    const p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+  },
+  lastline_folder_sync_if_changed: function () {
+    const state = Module.lastlineFolder;
+    if (!state || state.ready !== 1) return 0;
+    const stamp = Module.lastlineFolderStamp();
+    if (stamp === state.stamp) return 0;
+    Module.lastlineFolderSync();
+    return 1;
+  },
+
+  // ---- files fetched on demand ----
+  lastline_file_fetch: function (urlText, pathText) {
+    const url = UTF8ToString(urlText);
+    const path = UTF8ToString(pathText);
+    const files = Module.lastlineFiles || (Module.lastlineFiles = new Map());
+    files.set(path, 1);
+    fetch(url).then(function (r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.arrayBuffer();
+    }).then(function (buf) {
+      FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
+      FS.writeFile(path, new Uint8Array(buf));
+      files.set(path, 2);
+    }).catch(function (e) {
+      console.warn('lastline: ' + url + ' could not be fetched: ' + e);
+      files.set(path, 3);
+    });
+  },
+  lastline_file_state: function (pathText) {
+    const files = Module.lastlineFiles;
+    return (files && files.get(UTF8ToString(pathText))) || 0;
+  },
+
+  // ---- text (platform/backends/unicase/web) ----
+  lastline_upper_case__deps: ['malloc'],
+  lastline_upper_case: function (text) {
+    const v = UTF8ToString(text).toUpperCase();
+    const n = lengthBytesUTF8(v) + 1;
+    const p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+  },
+});
