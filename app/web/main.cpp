@@ -4,8 +4,8 @@
 // Start: the folder kept in IndexedDB is read first (the store lives there); then the pictures
 // of the level the store says comes next are fetched; only then does the loading scene start,
 // so the game never asks for a file that is still on its way. While a level is played the
-// next one's pictures are fetched, and a level whose pictures are still arriving holds the
-// frames (not the page) until they are there or failed.
+// next one is fetched, and a level still arriving holds the frames (not the page) until it is
+// there or failed. Levels are not part of the first download.
 //
 // The page's query (see app/web/README.md): script=NAME, ads=NAME, verbose=1, store=fresh.
 #include <emscripten.h>
@@ -29,13 +29,16 @@
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "platform/assets/Assets.h"
+#include "platform/backends/collector/EventCollector.h"
 #include "platform/backends/headless/HeadlessDriver.h"
 #include "platform/backends/png/PngDecoder.h"
 #include "platform/backends/sdl/SdlFrontEnd.h"
 #include "platform/backends/web/FetchWebBackend.h"
+#include "platform/backends/web/PortalAds.h"
 #include "platform/backends/web/WebPage.h"
 #include "platform/input/Input.h"
 #include "platform/net/WebClient.h"
+#include "platform/services/AdNetworks.h"
 #include "platform/services/Device.h"
 #include "platform/store/Store.h"
 #include "platform/ui/RectTransform.h"
@@ -58,8 +61,7 @@ bool IsPlainName(const std::string& s) {
     });
 }
 
-// The pictures a level names that the page fetches on demand (they are not in the first
-// download): every "sprite" of its prefab under Level/ whose file is not there yet.
+// The pictures a level names, fetched with it: every "sprite" of its prefab under Level/.
 std::vector<std::string> LevelPictures(int level) {
     std::vector<std::string> out;
     std::ifstream in(std::string(kResources) + "/Level/Level" + std::to_string(level) + ".json");
@@ -96,6 +98,7 @@ struct Page {
     bool scriptPending = false;  // fetching the script file
     std::vector<std::string> shots;
     std::vector<int> scriptLevels;  // levels a script jumps to: fetched before it starts
+    std::set<int> levelsReady;      // levels whose files are all there (or failed)
     double last = 0;
     bool hidden = false;
     bool focusLostByHide = false;  // the page told the game it lost focus when it was hidden
@@ -104,19 +107,26 @@ struct Page {
     int lastPlayableLevel = 0;
     bool scriptReported = false;
 
-    // --- level pictures on demand ---
-    // Starts fetching what `level` needs; true once every picture is there (or failed: the
-    // level then shows without it, as with a missing file on the desktop).
+    // --- levels on demand ---
+    // Starts fetching what `level` needs (its description, then the pictures it names); true
+    // once all of it is there, or failed: the level then shows without it, as with a missing
+    // file on the desktop.
     bool EnsureLevel(int level) {
+        if (levelsReady.count(level)) return true;  // checked once: frames then cost nothing
+        const std::string prefab = "Level/Level" + std::to_string(level) + ".json";
+        if (!EnsureFile(prefab)) return false;
         bool ready = true;
-        for (const std::string& s : LevelPictures(level)) {
-            const std::string file = std::string(kResources) + "/" + s + ".png";
-            std::error_code ec;
-            if (std::filesystem::exists(file, ec)) continue;
-            web::FetchFile("res/" + s + ".png", file);
-            if (web::FileStateOf(file) == web::FileState::Fetching) ready = false;
-        }
+        for (const std::string& s : LevelPictures(level)) ready = EnsureFile(s + ".png") && ready;
+        if (ready) levelsReady.insert(level);
         return ready;
+    }
+    // `path` under the resources: there, failed, or now on its way (false).
+    static bool EnsureFile(const std::string& path) {
+        const std::string file = std::string(kResources) + "/" + path;
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec)) return true;
+        web::FetchFile("res/" + path, file);
+        return web::FileStateOf(file) != web::FileState::Fetching;
     }
     int StoredLevel() {
         const int n = e.Service<Store>().GetInt(keys::CurLevel, 1);
@@ -158,6 +168,11 @@ struct Page {
         const std::filesystem::path adsFile =
             std::filesystem::path(kSettings) / ("ads-" + (ads.empty() ? std::string("desktop") : ads) + ".json");
         InstallAdsServices(e, adsFile, fresh ? std::filesystem::path() : std::filesystem::path(kDataFolder));
+        // A portal's advert SDK, where the page has one, stands in for the primary network.
+        if (PortalAdBridgePresent()) {
+            e.SetService<MobileAds>(MakePortalAds(e));
+            e.log().Info("adverts: the page's advert bridge serves the primary network");
+        }
         RegisterGameComponents(e);
         RegisterScenes(e, LoadSceneSettings(e, kSettings));
         StartScript();
@@ -351,6 +366,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lastline_before_hide() {
     if (!page || page->phase != Page::Phase::Running || page->focusLostByHide) return;
     page->focusLostByHide = true;
     page->e.Service<Input>().FeedFocus(false);
+    // Analytics waiting in the queue go out now, with keepalive (see FetchWebBackend.h): the
+    // page may get no further frame.
+    if (auto* collector = page->e.FindService<EventCollector>()) collector->OnPoll();
+    page->e.Service<WebClient>().OnPoll();
 }
 
 // The browser's back gesture (a history entry the page keeps) is the game's back key.

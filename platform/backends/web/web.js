@@ -220,4 +220,32 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(v, p, n);
     return p;
   },
+
+  // ---- a portal's advert SDK (PortalAds.cpp) ----
+  lastline_ads_present: function () {
+    const b = window.lastlineAdBridge;
+    return b && typeof b.init === 'function' && typeof b.load === 'function' && typeof b.show === 'function' ? 1 : 0;
+  },
+  lastline_ads_call: function (ad, opText, kindText, unitText) {
+    const op = UTF8ToString(opText), kind = UTF8ToString(kindText), unit = UTF8ToString(unitText);
+    const b = window.lastlineAdBridge;
+    // Answers as in PortalAds.cpp: 0 ready, 1 loaded, 2 failed, 3 opening, 4 closed, 5 reward.
+    function answer(event, error) { Module.ccall('lastline_ads_answer', null, ['number', 'number', 'string'], [ad, event, error || '']); }
+    function failed(e) { answer(2, String((e && e.message) || e || 'no answer')); }
+    try {
+      if (op === 'init') {
+        Promise.resolve(b.init()).then(function () { answer(0); }, failed);
+      } else if (op === 'load') {
+        Promise.resolve(b.load(kind, unit)).then(function (ok) { if (ok) answer(1); else failed('no fill'); }, failed);
+      } else if (op === 'show') {
+        answer(3);
+        Promise.resolve(b.show(kind, unit)).then(function (r) {
+          if (kind === 'rewarded' && r && r.rewarded) answer(5);
+          answer(4);
+        }, function () { answer(4); });
+      }
+    } catch (e) {
+      if (op === 'show') answer(4); else failed(e);
+    }
+  },
 });
