@@ -106,6 +106,8 @@ struct Page {
     double firstFrameMs = -1;
     int lastPlayableLevel = 0;
     bool scriptReported = false;
+    int framesSinceFolderCheck = 0;
+    std::string folderProblem;
 
     // --- levels on demand ---
     // Starts fetching what `level` needs (its description, then the pictures it names); true
@@ -141,6 +143,17 @@ struct Page {
         return ready;
     }
 
+    // A refused IndexedDB write (or none at all) reaches the store's save problem, which the
+    // game shows once, and the log.
+    void ReportFolderProblem() {
+        if (web::QueryValue("store") == "fresh") return;
+        const std::string why = web::PersistentFolder::Error();
+        if (why.empty() || why == folderProblem) return;
+        folderProblem = why;
+        e.log().Error("Store: " + why + "; progress is kept for this visit only");
+        e.Service<Store>().ReportSaveProblem(why);
+    }
+
     void Fail(const std::string& why) {
         phase = Phase::Failed;
         e.log().Error(why);
@@ -152,10 +165,10 @@ struct Page {
         if (fresh) {
             e.SetService<Store>(std::make_unique<MemoryStore>());
         } else {
-            if (web::PersistentFolder::Ready() < 0)
-                e.log().Warning("progress is kept for this visit only: " + web::PersistentFolder::Error());
             PlayerStore opened = OpenPlayerStore(kDataFolder, e.log());
             e.SetService<Store>(std::move(opened.store));
+            // The player hears of it as of a data folder that cannot be written on the desktop.
+            if (web::PersistentFolder::Ready() < 0) ReportFolderProblem();
         }
         e.Service<WebClient>().SetBackend(MakeFetchWebBackend());
         // Clips are not cached (no decoder here: the promotion shows its posters).
@@ -309,7 +322,10 @@ struct Page {
                 std::printf("lastline: first frame shown\n");
             }
         }
-        web::PersistentFolder::SyncIfChanged();
+        if (web::PersistentFolder::SyncIfChanged() || ++framesSinceFolderCheck >= 60) {
+            framesSinceFolderCheck = 0;
+            ReportFolderProblem();
+        }
         Publish();
     }
 

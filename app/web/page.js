@@ -114,6 +114,14 @@
     });
   };
 
+  // A hidden page gets no animation frames, so the page itself says so and stops the sound.
+  document.addEventListener('visibilitychange', function () {
+    page.hidden = document.hidden;
+    const ctx = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && document.hidden && ctx.state === 'running') ctx.suspend();
+    if (ctx && !document.hidden && ctx.state === 'suspended') ctx.resume();
+  });
+
   // Escape is the back key (SDL passes it on); the browser's back gesture is too: the page
   // keeps one history entry of its own and gives each back to the game.
   history.replaceState({ lastline: 'base' }, '');

@@ -28,6 +28,7 @@ class PersistentFolder {
 public:
     static void Mount(const std::string& path);
     static int Ready();
+    // Why the folder is not kept (IndexedDB missing, or the last write refused), or "".
     static std::string Error();
     // Returns whether a write was started or queued.
     static bool SyncIfChanged();

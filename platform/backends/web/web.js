@@ -121,10 +121,53 @@ mergeInto(LibraryManager.library, {
       state.error = 'cannot mount ' + dir + ': ' + e;
       return;
     }
+    // A copy of the folder's own files taken synchronously as the page goes away: an IndexedDB
+    // write started then may be cut short by the unload, localStorage is written at once.
+    const snapshotKey = 'lastline-folder:' + dir;
+    Module.lastlineFolderSnapshot = function () {
+      try {
+        const files = {};
+        let bytes = 0;
+        for (const n of FS.readdir(dir)) {
+          const p = dir + '/' + n;
+          if (n === '.' || n === '..' || /-shm$/.test(n) || !FS.isFile(FS.stat(p).mode)) continue;
+          const data = FS.readFile(p);
+          bytes += data.length;
+          if (bytes > 3 * 1024 * 1024) return;  // too big for localStorage: IndexedDB alone
+          let text = '';
+          for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+          files[n] = btoa(text);
+        }
+        localStorage.setItem(snapshotKey, JSON.stringify(files));
+      } catch (e) {
+        console.warn('lastline: no copy of the store for the way out: ' + e);
+      }
+    };
+    // Back from a snapshot left by the last visit: its files are at least as new as what
+    // IndexedDB holds (the shared-memory index is made anew from them).
+    function restoreSnapshot() {
+      let files = null;
+      try { files = JSON.parse(localStorage.getItem(snapshotKey) || 'null'); } catch (e) { files = null; }
+      if (!files) return false;
+      for (const n of Object.keys(files)) {
+        const text = atob(files[n]);
+        const data = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; i++) data[i] = text.charCodeAt(i);
+        FS.writeFile(dir + '/' + n, data);
+      }
+      for (const n of FS.readdir(dir)) if (/-shm$/.test(n)) FS.unlink(dir + '/' + n);
+      return true;
+    }
     FS.syncfs(true, function (err) {
       if (err) state.error = 'IndexedDB could not be read: ' + err;
+      let restored = false;
+      try { restored = restoreSnapshot(); } catch (e) { console.warn('lastline: the store copy could not be read back: ' + e); }
       state.ready = err ? -1 : 1;
       state.stamp = Module.lastlineFolderStamp();
+      if (restored && state.ready === 1) {
+        state.stamp = '';  // written to IndexedDB by the first frame, then the copy goes
+        state.dropSnapshot = true;
+      }
     });
     // One write at a time; a change made while one runs is written by the next.
     Module.lastlineFolderSync = function () {
@@ -134,8 +177,17 @@ mergeInto(LibraryManager.library, {
       state.stamp = Module.lastlineFolderStamp();
       FS.syncfs(false, function (err) {
         state.syncing = false;
-        if (err) console.warn('lastline: IndexedDB write failed: ' + err);
-        else state.flushes++;
+        if (err) {
+          state.error = 'IndexedDB refused the write (' + err + ')';
+          console.warn('lastline: ' + state.error);
+        } else {
+          state.flushes++;
+          state.error = '';
+          if (state.dropSnapshot && !state.again) {
+            state.dropSnapshot = false;
+            try { localStorage.removeItem(snapshotKey); } catch (e) {}
+          }
+        }
         if (window.lastline) window.lastline.flushes = state.flushes;
         const waiting = state.waiting || [];
         state.waiting = [];
@@ -163,6 +215,10 @@ mergeInto(LibraryManager.library, {
     // The game hears of it first (its last analytics go out with keepalive), then the folder is written.
     const flushNow = function () {
       if (Module._lastline_before_hide) Module._lastline_before_hide();
+      if (state.ready === 1) {
+        Module.lastlineFolderSnapshot();
+        state.dropSnapshot = true;  // once IndexedDB has it all, the copy is not needed
+      }
       Module.lastlineFolderSync();
     };
     document.addEventListener('visibilitychange', function () { if (document.hidden) flushNow(); });
