@@ -341,6 +341,11 @@ TEST(Tutorial, JumpAwayFromLevelOneKeepsTheHand) {
     f.d.Step(2);
     ASSERT_TRUE(hand);
     EXPECT_FALSE(hand->ActiveSelf());
+    // Its path is stopped, not left running on the hidden hand.
+    const Vec3 parked = hand->transform().LocalPosition();
+    f.d.StepSeconds(0.5);
+    EXPECT_EQ(hand->transform().LocalPosition(), parked);
+    EXPECT_TRUE(f.d.log().HasLine("level = 109"));
     EXPECT_EQ(GameManager::Ins->curLevelNum, 109);
     EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::CurLevel), 1);  // a jump stores nothing
     GameManager::Ins->CreateLevel(1);

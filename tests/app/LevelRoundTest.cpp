@@ -254,3 +254,19 @@ TEST(LevelRound, OnlyAStoredOneMeansRated) {
         EXPECT_EQ(GameManager::Ins->numLevelPlay, rated ? 0 : 1);
     }
 }
+
+TEST(LevelRound, LeavingTheGameSceneEmptiesEveryManagersInstance) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    ASSERT_TRUE(DymamicDataManager::Ins && GameManager::Ins && PlayerController::Ins && GamePlayPanelController::Ins &&
+                SoundManager::Ins && CanvasManager::Ins);
+    ASSERT_TRUE(f.engine().scenes().LoadScene("Loading"));
+    f.d.Step(3);
+    EXPECT_EQ(DymamicDataManager::Ins, nullptr);
+    EXPECT_EQ(GameManager::Ins, nullptr);
+    EXPECT_EQ(PlayerController::Ins, nullptr);
+    EXPECT_EQ(GamePlayPanelController::Ins, nullptr);
+    EXPECT_EQ(SoundManager::Ins, nullptr);
+    EXPECT_EQ(CanvasManager::Ins, nullptr);
+    API::Ins = nullptr;
+}
