@@ -333,6 +333,20 @@ TEST(Tutorial, LevelOneShowsHintAndLoopingHand) {
     EXPECT_LT(hand->transform().LocalPosition().x, 0.9f);
 }
 
+TEST(Tutorial, TheHandKeepsItsSizeUnderTheEnlargedLevelAndAfterTheWin) {
+    // Level 1 is shown at 1.2; the hand moves under its hint and back to the panel keeping its
+    // size on screen.
+    GameFixture f(StoreAt(1));
+    ASSERT_TRUE(f.Start());
+    GameObject* hand = GameManager::Ins->tutorialHand.Get();
+    ASSERT_TRUE(hand->IsDescendantOf(&GameManager::Ins->curLevel->gameObject()));
+    EXPECT_NEAR(hand->transform().LossyScale().x, 1, 1e-4f);
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    EXPECT_TRUE(hand->IsDescendantOf(&GamePlayPanelController::Ins->gameObject()));
+    EXPECT_NEAR(hand->transform().LossyScale().x, 1, 1e-4f);
+}
+
 TEST(Tutorial, JumpAwayFromLevelOneKeepsTheHand) {
     GameFixture f(StoreAt(1));
     ASSERT_TRUE(f.Start());
