@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 
 #include "shell/Alarm.h"
@@ -201,6 +202,18 @@ TEST(AlarmJson, WritesTheStoredFormAndReadsItBack) {
     ASSERT_TRUE(sparse && sparse->size() == 1);
     EXPECT_EQ((*sparse)[0].index, 0);
     EXPECT_EQ((*sparse)[0].date, now);
+    // Every id an int holds reads back; one beyond is refused.
+    for (auto [index, ok] : {std::pair{int64_t{INT_MAX}, true},
+                             {int64_t{INT_MIN}, true},
+                             {int64_t{INT_MAX} + 1, false},
+                             {int64_t{INT_MIN} - 1, false}}) {
+        SCOPED_TRACE(index);
+        auto read = Alarm::FromJson("[{\"index\":" + std::to_string(index) + "}]", now, nullptr);
+        ASSERT_EQ(read.has_value(), ok);
+        if (ok) {
+            EXPECT_EQ((*read)[0].index, index);
+        }
+    }
 }
 
 TEST_F(ReminderLaunches, CorruptStoredRegistryIsLoggedAndReadAsEmpty) {
