@@ -117,6 +117,9 @@ TEST(SettingsShapes, EveryShapeOfEverySceneSettingGivesALogLineAndTheDefaults) {
         bool said = false;
         for (const LogLine& line : e.log().Captured()) said = said || line.level != LogLevel::Info;
         EXPECT_TRUE(said) << "no warning or error for the odd value";
+        if (v.what.ends_with(" layout = [1]")) {
+            EXPECT_TRUE(e.log().HasLine("setting 'layout' is not an object; using its defaults"));
+        }
     }
 }
 
