@@ -43,7 +43,9 @@ if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=c
 ci_args=()
 if [[ "${LASTLINE_CI:-}" == 1 ]]; then ci_args+=(-DLASTLINE_WARNINGS_AS_ERRORS=ON); fi
 if [[ ! -f "$build/build.ninja" ]] || ! grep -q "LASTLINE_WEB_LIBS:PATH=$libs$" "$build/CMakeCache.txt"; then
-  emcmake cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLASTLINE_WEB=ON \
+  # -O1: the tests' own code is compiled once per change and run once; the page keeps -O3.
+  emcmake cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DLASTLINE_WEB=ON \
     -DLASTLINE_WEB_LIBS="$libs" -DLASTLINE_TESTS=ON -DLASTLINE_BENCH=OFF \
     -DGTest_DIR="$gtest/lib/cmake/GTest" -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=BOTH \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" "${launcher[@]}" "${ci_args[@]}" > /dev/null
