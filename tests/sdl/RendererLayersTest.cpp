@@ -119,9 +119,15 @@ TEST(RendererLayers, FramesDrawnBitByBitEqualAFreshDrawing) {
 }
 
 // Only the hand moves (the tutorial's level 1): each frame redraws and reports just the pixels
-// around the hand's old and new places, and what the surface shows equals a fresh drawing.
+// around the hand's old and new places, and what the surface shows equals a fresh drawing (the
+// hand's picture, shown larger than its texture, from its copy at the shown size).
 TEST(RendererLayers, AMovingHandRedrawsOnlyAroundItself) {
     LayerScene sc;
+    auto pic = std::make_shared<Texture>();
+    pic->width = pic->height = 16;
+    pic->rgba.resize(16 * 16 * 4);
+    for (size_t i = 0; i < pic->rgba.size(); ++i) pic->rgba[i] = static_cast<uint8_t>(i * 37 % 251);
+    sc.hand->gameObject().GetComponent<Image>()->sprite = pic;
     std::vector<Vec3> pts;
     for (int k = 0; k < 40; ++k) pts.push_back(Wiggle(k));
     sc.stroke->SetPositions(pts);

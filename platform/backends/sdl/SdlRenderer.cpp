@@ -71,6 +71,7 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [k, l] : lineLayers_) SDL_DestroyTexture(l.tex);
     if (still_) SDL_DestroyTexture(still_);
     if (white_) SDL_DestroyTexture(white_);
+    for (auto& [k, e] : scaled_) SDL_DestroyTexture(e.tex);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
 }
 
@@ -178,6 +179,15 @@ void SdlRenderer::Sweep() {
         Forget(oldest->second.tex);
         texts_.erase(oldest);
     }
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (it->second.lastUsed < draws_ || !serials_.count(it->first.tex)) {
+            SDL_DestroyTexture(it->second.tex);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(scaledAsked_, [this](const auto& a) { return a.second < draws_; });
     // A line's layer goes once the line is gone or empty (a finished stroke).
     for (auto it = lineLayers_.begin(); it != lineLayers_.end();) {
         if (frame_ - it->second.lastUsed > 1) {
@@ -203,6 +213,34 @@ void SdlRenderer::Forget(SDL_Texture* tex) {
     if (!tex) return;
     serials_.erase(tex);
     SDL_DestroyTexture(tex);
+}
+
+SDL_Texture* SdlRenderer::ScaledFor(SDL_Texture* tex, uint32_t revision, const SDL_Rect& src, int w, int h) {
+    const ScaledKey key{tex, revision, src.x, src.y, src.w, src.h, w, h};
+    if (auto it = scaled_.find(key); it != scaled_.end()) {
+        it->second.lastUsed = draws_;
+        return it->second.tex;
+    }
+    int64_t& asked = scaledAsked_[key];
+    const bool again = asked == draws_ - 1;
+    asked = draws_;
+    if (!again) return nullptr;  // a size that changes every frame (a shrinking mark) is not kept
+    TextureRef source;
+    for (auto& [k, e] : textures_)
+        if (e.tex == tex) source = e.ref.lock();
+    if (!source || !source->IsDecoded()) return nullptr;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(source->rgba.data(), source->width, source->height, 32,
+                                                           source->width * 4, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Texture* sized = nullptr;
+    if (from && to && SDL_SoftStretchLinear(from, &src, to, nullptr) == 0)
+        sized = SDL_CreateTextureFromSurface(renderer_, to);
+    if (from) SDL_FreeSurface(from);
+    if (to) SDL_FreeSurface(to);
+    if (!sized) return nullptr;
+    SDL_SetTextureBlendMode(sized, SDL_BLENDMODE_BLEND);
+    scaled_[key] = {sized, draws_};
+    return sized;
 }
 
 uint32_t SdlRenderer::SerialOf(SDL_Texture* tex) const {
@@ -825,6 +863,20 @@ void SdlRenderer::Play(const Cmd& c) {
                 // The plain copy: SDL's software renderer makes temporary surfaces for CopyEx.
                 if (software_)
                     SDL_SetTextureScaleMode(c.tex, c.flip == kNearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+                if (c.flip == 0 && software_) {
+                    // As SDL's software renderer sizes the copy: truncated.
+                    const int w = static_cast<int>(c.dst.w), h = static_cast<int>(c.dst.h);
+                    if ((w != c.src.w || h != c.src.h) && w > 0 && h > 0 &&
+                        static_cast<int64_t>(w) * h <= static_cast<int64_t>(outW_) * outH_) {
+                        if (SDL_Texture* sized = ScaledFor(c.tex, c.revision, c.src, w, h)) {
+                            SDL_SetTextureColorMod(sized, c.color.r, c.color.g, c.color.b);
+                            SDL_SetTextureAlphaMod(sized, c.color.a);
+                            const SDL_FRect d{c.dst.x, c.dst.y, static_cast<float>(w), static_cast<float>(h)};
+                            SDL_RenderCopyF(renderer_, sized, nullptr, &d);
+                            break;
+                        }
+                    }
+                }
                 if (c.flip == 0 || c.flip == kNearest)
                     SDL_RenderCopyF(renderer_, c.tex, &c.src, &c.dst);
                 else
@@ -934,6 +986,7 @@ bool SdlRenderer::FindDamage(SDL_Rect& out) const {
 }
 
 void SdlRenderer::Draw() {
+    ++draws_;
     if (SDL_Texture* t = SDL_GetRenderTarget(renderer_))
         SDL_QueryTexture(t, nullptr, nullptr, &outW_, &outH_);
     else

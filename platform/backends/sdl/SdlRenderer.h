@@ -149,6 +149,9 @@ private:
     };
 
     SDL_Texture* TextureFor(const TextureRef& t);
+    // Software: `tex`'s `src` part at w x h, made the second Draw in a row that asks for it
+    // (SDL would stretch a blended copy through temporary surfaces at every copy); null until then.
+    SDL_Texture* ScaledFor(SDL_Texture* tex, uint32_t revision, const SDL_Rect& src, int w, int h);
     const TextEntry* TextFor(const std::string& text, int pixelSize);
     TTF_Font* FontAt(int pixelSize);
 
@@ -208,6 +211,19 @@ private:
     std::map<SDL_Texture*, uint32_t> serials_;  // upload serial of each live texture
     uint32_t nextSerial_ = 0;
     int outW_ = 0, outH_ = 0;  // the render target's size in Draw
+    struct ScaledKey {
+        SDL_Texture* tex;
+        uint32_t revision;
+        int x, y, sw, sh, w, h;
+        auto operator<=>(const ScaledKey&) const = default;
+    };
+    struct ScaledEntry {
+        SDL_Texture* tex = nullptr;
+        int64_t lastUsed = 0;  // in Draws
+    };
+    std::map<ScaledKey, ScaledEntry> scaled_;
+    std::map<ScaledKey, int64_t> scaledAsked_;  // the Draw that last asked for each size
+    int64_t draws_ = 0;
     SDL_Rect damage_{0, 0, 0, 0};
     bool damaging_ = false;     // Draw is playing clipped to damage_
     bool lastDamaged_ = false;  // the last Draw drew damage_ only
