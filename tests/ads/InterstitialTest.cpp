@@ -77,6 +77,18 @@ TEST_F(Interstitial, AnAdvertTakesTheFocusAndStopsTheGameClockUntilItCloses) {
     EXPECT_FALSE(api->CanShowFull());
     driver.StepSeconds(1.0);
     EXPECT_TRUE(api->CanShowFull());
+    // The next advert stops the clock again, and gives back the time scale the game had.
+    driver.StepUntil([&] { return api->interstitial && api->interstitial->IsLoaded(); }, 50);
+    e.SetTimeScale(0.5f);
+    driver.Step();
+    api->ShowAdsInterstitial("NextButton", nullptr);
+    ASSERT_NE(screen().Current(), nullptr);
+    const double second = e.time().time;
+    driver.StepSeconds(1.0);
+    EXPECT_DOUBLE_EQ(e.time().time, second);
+    screen().Current()->Close();
+    driver.Step(2);
+    EXPECT_FLOAT_EQ(e.time().timeScale, 0.5f);
 }
 
 TEST_F(Interstitial, AFirstDelayKeepsTheGateShutAfterTheNetworksStart) {
@@ -173,7 +185,8 @@ TEST_F(Interstitial, ReplacingTheAdmobInterstitialInsideItsClosedHandlerIsSafe) 
     WatchAndClose();  // the closed handler asks for the next interstitial
     // The old object outlives its own handler (a real SDK frees it under the running call).
     EXPECT_EQ(admob->destroyedInsideHandler, 0);
-    EXPECT_TRUE(shown.expired() || shown.lock() != api->interstitial);
+    driver.Step(2);
+    EXPECT_TRUE(shown.expired());  // and it is let go once that handler is over
     ASSERT_TRUE(api->interstitial);
     driver.StepSeconds(0.3);
     EXPECT_TRUE(api->interstitial->IsLoaded());

@@ -4,6 +4,9 @@
 
 #include "platform/backends/headless/HeadlessDriver.h"
 #include "platform/backends/simulated/SimulatedAds.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
@@ -191,6 +194,48 @@ TEST_F(SimNet, SecondaryPlacementsLoadAheadAndEndSkippedFinishedOrFailed) {
     step(0.1);
     EXPECT_EQ(l.got, (std::vector<std::string>{"v skipped", "v failed", "v finished", "i finished"}));
     net.RemoveListener(&l);
+}
+
+TEST_F(SimNet, EachAdvertAndBannerSaysWhatItIs) {
+    fast.placements = {{"i", "interstitial"}, {"r", "rewarded"}};
+    SimulatedUnityAds net(e, fast);
+    net.Initialize("game", false);
+    driver.StepSeconds(0.5);
+    net.OnPoll();
+    driver.StepSeconds(0.3);
+    net.OnPoll();
+    auto text = [&](GameObject* root, const char* path) { return root->Find(path)->GetComponent<Text>()->text; };
+    const struct {
+        const char* placement;
+        const char* kind;
+        const char* countdown;
+    } cases[] = {{"i", "Unity interstitial", "Close in"}, {"r", "Unity rewarded video", "Reward in"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.placement);
+        ASSERT_TRUE(net.IsReady(c.placement));
+        net.Show(c.placement);
+        ASSERT_NE(Shown(), nullptr);
+        driver.Step();
+        EXPECT_EQ(text(Shown()->Root(), "Card/Kind"), c.kind);
+        EXPECT_EQ(text(Shown()->Root(), "Card/Countdown").rfind(c.countdown, 0), 0u);
+        driver.StepSeconds(1.1);
+        Shown()->Close();
+        driver.StepSeconds(0.5);
+        net.OnPoll();
+        driver.StepSeconds(0.3);
+        net.OnPoll();
+    }
+    // A banner whose tap does nothing does not ask for one; the secondary network's does.
+    TestAdScreen& screen = e.Service<TestAdScreen>();
+    screen.ShowBanner("Admob", 110, nullptr);
+    driver.Step();
+    EXPECT_EQ(text(screen.BannerRoot(), "Strip/Label"), "Test banner - Admob");
+    EXPECT_EQ(screen.BannerRoot()->Find("Strip")->GetComponent<Button>(), nullptr);
+    int clicks = 0;
+    screen.ShowBanner("Unity", 110, [&] { ++clicks; });
+    driver.Step();
+    EXPECT_EQ(text(screen.BannerRoot(), "Strip/Label"), "Test banner - Unity - a tap counts a click");
+    ASSERT_NE(screen.BannerRoot()->Find("Strip")->GetComponent<Button>(), nullptr);
 }
 
 TEST_F(SimNet, BannersSetTheAreaTheLayoutKeepsFree) {

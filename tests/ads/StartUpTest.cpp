@@ -159,6 +159,23 @@ TEST(AdFreeEdition, NoNetworkStartsNoAdvertShowsAndNoAdvertEventIsReported) {
     API::Ins = nullptr;
 }
 
+TEST(AdFreeEdition, OneNetworkIsEnoughToStart) {
+    HeadlessDriver driver{0.1f};
+    Engine& e = driver.engine();
+    e.log().SetCapture(true);
+    e.SetService<Store>(std::make_unique<MemoryStore>());
+    e.SetService<UnityAds>(std::make_unique<SimulatedUnityAds>(e));
+    APIInfo info = BothNetworks();
+    info.IsUseAdmob = false;
+    nlohmann::json s = {{"homeScene", "GameScene"}};
+    s["apiAndroidInfo"] = nlohmann::json::parse(info.ToJson());
+    API* api = CreateAPI(e, SettingsReader(s, nullptr, &e.log()))->GetComponent<API>();
+    driver.Step(5);
+    EXPECT_TRUE(api->HasAdNetworks());
+    EXPECT_TRUE(api->IsAdsInited);
+    API::Ins = nullptr;
+}
+
 struct ServicePath : StartUp {
     FakeRemoteConfig* rc = nullptr;
     ServicePath() {

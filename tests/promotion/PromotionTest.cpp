@@ -243,6 +243,18 @@ TEST_F(Promotion, ATimeOfZeroOrLessInTheSheetDoesNotRotateEveryFrame) {
     EXPECT_LE(tileGames.size(), 3u);
 }
 
+TEST_F(Promotion, APictureAtAnAddressThatIsNotTheWebEndsAtOnce) {
+    Build();
+    ServeSheet({"f," + manager->APP_LINK + "com.t.f,file:///etc/icon.png,TRUE,,,5,5,,"});
+    MoregameItemUi* tile = AddTile();
+    Start();
+    ASSERT_TRUE(Ready());
+    d.Step(5);
+    EXPECT_TRUE(tile->Infor);
+    EXPECT_FALSE(tile->IsLoading);  // the request failed: the next choice may try again
+    EXPECT_FALSE(tile->IconView->Enabled());
+}
+
 TEST_F(Promotion, TapsCountReportAndOpenTheStorePage) {
     Build();
     manager->sheetHost = Url("");

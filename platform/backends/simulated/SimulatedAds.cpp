@@ -240,8 +240,11 @@ void TestAdScreen::OnPoll() {
 
 void TestAdScreen::ShowBanner(const std::string& network, float height, std::function<void()> onClick) {
     Engine& e = impl_->e;
+    // Each show draws the strip of the network that shows it, with its own text and tap.
+    if (GameObject* old = impl_->banner.Get()) e.Destroy(old);
+    impl_->banner = {};
     impl_->bannerClick = std::move(onClick);
-    if (!impl_->banner) {
+    {
         GameObject* root = CanvasRoot(e, "TestBanner", kBannerSortingOrder);
         GameObject* strip = UiNode(e, "Strip", root, {0, 0}, {1, 0}, {0, height / 2}, {0, height});
         strip->AddComponent<Image>()->color = {0.2f, 0.22f, 0.32f, 1};
