@@ -40,6 +40,7 @@
 #include "platform/net/WebClient.h"
 #include "platform/services/AdNetworks.h"
 #include "platform/services/Device.h"
+#include "platform/services/Reachability.h"
 #include "platform/store/Store.h"
 #include "platform/ui/RectTransform.h"
 
@@ -181,6 +182,7 @@ struct Page {
         const std::filesystem::path adsFile =
             std::filesystem::path(kSettings) / ("ads-" + (ads.empty() ? std::string("desktop") : ads) + ".json");
         InstallAdsServices(e, adsFile, fresh ? std::filesystem::path() : std::filesystem::path(kDataFolder));
+        e.SetService<Reachability>(web::MakeBrowserReachability());
         // A portal's advert SDK, where the page has one, stands in for the primary network.
         if (PortalAdBridgePresent()) {
             e.SetService<MobileAds>(MakePortalAds(e));

@@ -8,6 +8,7 @@
 extern "C" {
 char* lastline_page_query(const char* name);
 int lastline_page_hidden();
+int lastline_page_online();
 int lastline_page_open(const char* url);
 void lastline_page_status(const char* json);
 void lastline_page_audio(int on);
@@ -28,7 +29,17 @@ std::string Take(char* text) {
     return out;
 }
 
+class BrowserReachability : public Reachability {
+public:
+    NetworkReachability Current() override {
+        return lastline_page_online() ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                      : NetworkReachability::NotReachable;
+    }
+};
+
 }  // namespace
+
+std::unique_ptr<Reachability> MakeBrowserReachability() { return std::make_unique<BrowserReachability>(); }
 
 std::string QueryValue(const std::string& name) { return Take(lastline_page_query(name.c_str())); }
 

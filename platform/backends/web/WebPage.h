@@ -2,9 +2,16 @@
 // The page around the browser edition: its address's query, whether it is hidden, the folder
 // kept in IndexedDB, files fetched on demand, new tabs and the status the page's script shows
 // (window.lastline). The script side lives in web.js; everything here runs on the main thread.
+#include <memory>
 #include <string>
 
+#include "platform/services/Reachability.h"
+
 namespace platform::web {
+
+// The network as the browser sees it (navigator.onLine): the machine's interfaces are not
+// visible from a page.
+std::unique_ptr<Reachability> MakeBrowserReachability();
 
 // The value of `name` in the page address's query, or "".
 std::string QueryValue(const std::string& name);

@@ -85,6 +85,9 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(v, p, n);
     return p;
   },
+  lastline_page_online: function () {
+    return navigator.onLine === false ? 0 : 1;
+  },
   lastline_page_hidden: function () {
     return document.hidden ? 1 : 0;
   },
