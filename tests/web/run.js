@@ -150,8 +150,7 @@ Test('a touch stroke wins level 1', async (ctx) => {
   await WithBrowser(async (b) => {
     const s = await game.OpenGame(b, ctx.url + '/', { touch: true, width: 390, height: 844 });
     await game.WinLevel(s, { touch: true });
-    await game.Press(s, kNext, { touch: true });
-    await game.WaitPlayable(s);
+    await game.NextLevel(s, { touch: true });
     const level = await s.eval('window.lastline.level');
     if (level !== 2) throw new Error(`after the win the level is ${level}`);
   });
@@ -210,8 +209,7 @@ Test('with the network cut the page plays on', async (ctx) => {
     await s.send('Network.enable');
     await s.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     await game.WinLevel(s);
-    await game.Press(s, kNext);
-    await game.WaitPlayable(s);
+    await game.NextLevel(s);
     const f0 = await s.eval('window.lastline.frames');
     await Sleep(500);
     if ((await s.eval('window.lastline.frames')) - f0 < 10) throw new Error('offline, the page stopped drawing');
