@@ -123,7 +123,8 @@ GameObject* BuildGamePlayPanel(GameSceneBuild& b, GameObject* canvas, const Game
     // Hint and settings popup buttons, top right.
     GameObject* hintObj = ui.Node("HintButton", panelObj, {.anchor = {1, 1}, .pos = {-76, -75}, .size = {104, 104}});
     panel->hintButton = hintObj->AddComponent<CanvasGroup>();
-    ui.AddImage(hintObj, SettingsText(sprites, "hintButton"));
+    panel->hintImage = ui.AddImage(hintObj, SettingsText(sprites, "hintButton"));
+    panel->hintFreeSprite = ui.assets.LoadTexture(SettingsText(sprites, "hintButtonFree", "UI/hint_free"));
     ui.AddButton(hintObj, [panel] { panel->OnHintButtonClick(true); });
     // Under the two right-hand buttons, at the very top of the play area, for a moment only.
     GameObject* noVideo = ui.Node("NoVideoLine", panelObj, {.anchor = {1, 1}, .pos = {-160, -152}, .size = {320, 44}});

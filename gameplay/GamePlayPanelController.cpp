@@ -33,6 +33,9 @@ void GamePlayPanelController::OnLevelCreate(int num) {
         hb->gameObject().SetActive(true);
         hb->alpha = 1;
     }
+    // A video badge on a hint that needs no video would promise an advert that never comes.
+    if (Image* hi = hintImage.Get(); hi && hintFreeSprite && API::Ins && !API::Ins->HasAdNetworks())
+        hi->sprite = hintFreeSprite;
 }
 
 void GamePlayPanelController::OnHintButtonClick(bool IsButtonClick) {

@@ -1,6 +1,7 @@
 #pragma once
 // The in-game interface over the level: level label, hint button, the settings popup button,
 // the win group with check mark and next button, the win sequence and the level-change fade.
+#include "platform/assets/Texture.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
 
@@ -21,6 +22,10 @@ public:
     platform::Handle<platform::Image> nextButton;
     platform::Handle<platform::Image> LevelChangeEffect;
     platform::Handle<platform::CanvasGroup> hintButton;
+    platform::Handle<platform::Image> hintImage;
+    // The hint button's picture where no ad network runs (no video to watch: the hint is free);
+    // empty: the button keeps its own picture.
+    platform::TextureRef hintFreeSprite;
     // The short line by the hint button that says no video can be shown now; hidden at first.
     platform::Handle<platform::Text> noVideoLine;
     float noVideoSeconds = 2.5f;  // real seconds the line stays

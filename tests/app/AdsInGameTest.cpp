@@ -16,6 +16,7 @@
 #include "platform/backends/simulated/DesktopServices.h"
 #include "platform/services/Analytics.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "tests/app/GameFixture.h"
@@ -169,6 +170,11 @@ TEST(AdFreeGame, TheHintIsGivenAtOnceAndNoAdvertEventIsReported) {
     f.d.StepSeconds(3);
     EXPECT_EQ(f.engine().FindService<TestAdScreen>(), nullptr);
     EXPECT_FALSE(API::Ins->HasAdNetworks());
+    // The hint button shows no video badge: nothing is watched for it.
+    ASSERT_NE(f.Ui("GamePlayPanel/HintButton"), nullptr);
+    const Image* hint = f.Ui("GamePlayPanel/HintButton")->GetComponent<Image>();
+    ASSERT_TRUE(hint && hint->sprite);
+    EXPECT_EQ(hint->sprite->path, "UI/hint_free");
     ASSERT_FALSE(GameManager::Ins->IsUseHint);
     f.TapUi("GamePlayPanel/HintButton");
     f.d.Step(2);
@@ -197,6 +203,10 @@ TEST(NoVideo, AHintPressWithNoVideoToShowSaysSoForAMoment) {
     GameObject* line = f.Ui("GamePlayPanel/NoVideoLine");
     ASSERT_NE(line, nullptr);
     EXPECT_FALSE(line->ActiveSelf());
+    // With networks the hint is paid for with a video, and its button says so.
+    const Image* hint = f.Ui("GamePlayPanel/HintButton")->GetComponent<Image>();
+    ASSERT_TRUE(hint && hint->sprite);
+    EXPECT_EQ(hint->sprite->path, "UI/hint");
     f.TapUi("GamePlayPanel/HintButton");
     f.d.Step();
     EXPECT_TRUE(line->ActiveInHierarchy());

@@ -33,12 +33,13 @@ void WriteClip(const std::filesystem::path& dir, const std::string& name, float 
     SaveWav(dir / "Sound" / (name + ".wav"), c);
 }
 
-// The settings menu's icons as small pictures of sizes of their own, so a test can tell which
+// The settings menu's and the hint button's icons as small pictures of sizes of their own, so a test can tell which
 // one an image shows and that it took the picture's native size.
 void WriteMenuIcons(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir / "UI");
     int side = 10;
-    for (const char* name : {"sfx_on", "sfx_off", "music_on", "music_off", "vibrate_on", "vibrate_off"}) {
+    for (const char* name :
+         {"sfx_on", "sfx_off", "music_on", "music_off", "vibrate_on", "vibrate_off", "hint", "hint_free"}) {
         Texture t;
         t.width = t.height = side++;
         t.rgba.assign(static_cast<size_t>(t.width) * t.height * 4, 200);

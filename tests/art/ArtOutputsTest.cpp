@@ -85,7 +85,8 @@ int CountColour(const Image& img, uint32_t rgb) {
     return n;
 }
 
-constexpr uint32_t kWhite = 0xFFFFFF, kInk = 0x2B2D42, kCoral = 0xFF6B6B, kTeal = 0x4ECDC4, kGreen = 0x06D6A0;
+constexpr uint32_t kWhite = 0xFFFFFF, kInk = 0x2B2D42, kCoral = 0xFF6B6B, kTeal = 0x4ECDC4, kGreen = 0x06D6A0,
+                   kYellow = 0xFFD166;
 
 struct ImageCase {
     const char* name;
@@ -94,12 +95,12 @@ struct ImageCase {
 // The round buttons are 104 px for a 96 px disc; the popup's close button and switches show
 // at 1.3, so 80 and 78 px there are past 96 on screen.
 const ImageCase kImages[] = {
-    {"UI/gear", 104, 104},        {"UI/hint", 104, 104},     {"UI/sliders", 104, 104},   {"UI/sfx_on", 104, 104},
-    {"UI/sfx_off", 104, 104},     {"UI/music_on", 104, 104}, {"UI/music_off", 104, 104}, {"UI/vibrate_on", 104, 104},
-    {"UI/vibrate_off", 104, 104}, {"UI/check", 124, 124},    {"UI/next", 300, 110},      {"UI/hand", 256, 256},
-    {"UI/box", 560, 560},         {"UI/pill", 360, 104},     {"UI/close", 80, 80},       {"UI/toggle_on", 144, 78},
-    {"UI/toggle_off", 144, 78},   {"UI/bar_back", 480, 36},  {"UI/bar_fill", 480, 36},   {"UI/icon", 256, 256},
-    {"UI/tray", 120, 360},        {"UI/trophy", 220, 220},
+    {"UI/gear", 104, 104},       {"UI/hint", 104, 104},        {"UI/hint_free", 104, 104}, {"UI/sliders", 104, 104},
+    {"UI/sfx_on", 104, 104},     {"UI/sfx_off", 104, 104},     {"UI/music_on", 104, 104},  {"UI/music_off", 104, 104},
+    {"UI/vibrate_on", 104, 104}, {"UI/vibrate_off", 104, 104}, {"UI/check", 124, 124},     {"UI/next", 300, 110},
+    {"UI/hand", 256, 256},       {"UI/box", 560, 560},         {"UI/pill", 360, 104},      {"UI/close", 80, 80},
+    {"UI/toggle_on", 144, 78},   {"UI/toggle_off", 144, 78},   {"UI/bar_back", 480, 36},   {"UI/bar_fill", 480, 36},
+    {"UI/icon", 256, 256},       {"UI/tray", 120, 360},        {"UI/trophy", 220, 220},
 };
 
 TEST(ArtImages, EveryImageExistsWithItsSizeAndVisiblePixels) {
@@ -131,6 +132,10 @@ TEST(ArtImages, OffSettingsAreCrossedInCoralAndOnSettingsAreNot) {
     }
     const Image hint = Load("UI/hint");
     EXPECT_GT(CountColour(hint, kCoral), 100) << "the video badge";
+    const Image free = Load("UI/hint_free");
+    ASSERT_TRUE(free.ok);
+    EXPECT_EQ(CountColour(free, kCoral), 0) << "a free hint shows no video badge";
+    EXPECT_GT(CountColour(free, kYellow), 100) << "the bulb";
 }
 
 TEST(ArtImages, HandFingertipIsAtTheCentre) {

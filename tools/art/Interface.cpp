@@ -184,7 +184,11 @@ void Bulb(cairo_t* cr) {
     cairo_new_path(cr);
     cairo_arc(cr, cx, cy, r - 6, 1.1 * kPi, 1.45 * kPi);
     InkStroke(cr, 3, kWhite);
-    // The video badge: the hint is paid for with a short advert.
+}
+
+// The bulb with the video badge: where ad networks run, the hint is paid for with a short advert.
+void BulbWithVideo(cairo_t* cr) {
+    Bulb(cr);
     const double bx = 17, by = 16;
     Circle(cr, bx, by, 14);
     Source(cr, kWhite);
@@ -558,7 +562,12 @@ void AppIcon(cairo_t* cr) {
 std::vector<Picture> DrawInterface() {
     std::vector<Picture> out;
     out.push_back(DiscIcon("UI/gear", Gear));
-    out.push_back(DiscIcon("UI/hint", Bulb));
+    out.push_back(DiscIcon("UI/hint", BulbWithVideo));
+    // Without ad networks the hint is free: the bulb alone, in the middle of its disc.
+    out.push_back(DiscIcon("UI/hint_free", [](cairo_t* cr) {
+        cairo_translate(cr, 4, 0);
+        Bulb(cr);
+    }));
     out.push_back(DiscIcon("UI/sliders", Sliders));
     out.push_back(DiscIcon("UI/sfx_on", Speaker));
     out.push_back(DiscIcon("UI/sfx_off", Speaker, true));
