@@ -23,11 +23,9 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The desktop executable, wherever the front end keeps it.
+# The desktop executable (its shots are the reference); without it the shots are not compared.
 exe=""
-for candidate in "$native_build/app/desktop/lastline" "$native_build/app/lastline"; do
-  if [[ -x "$candidate" ]]; then exe="$candidate"; break; fi
-done
+if [[ -x "$native_build/app/lastline" ]]; then exe="$native_build/app/lastline"; fi
 
 rm -rf "$out"
 mkdir -p "$out/native" "$out/home"

@@ -37,10 +37,10 @@ WebResult ResultFromCode(int code) {
 
 }  // namespace
 
-// In web.js (the page's script library): starts one fetch, described by `spec` (JSON: method,
+// In web.js (the page's script library): starts one fetch, described by `request` (JSON: method,
 // url, headers as [[name, value], ...], timeoutMs, maxBytes, follow), and calls
 // lastline_fetch_done once unless lastline_fetch_cancel came first.
-extern "C" void lastline_fetch_start(double id, const char* spec, const uint8_t* body, int bodyLen);
+extern "C" void lastline_fetch_start(double id, const char* request, const uint8_t* body, int bodyLen);
 extern "C" void lastline_fetch_cancel(double id);
 
 namespace {
@@ -54,7 +54,7 @@ public:
     void Start(WebRequestId id, const WebRequest& request) override {
         nlohmann::json headers = nlohmann::json::array();
         for (const auto& [k, v] : request.headers) headers.push_back({k, v});
-        const nlohmann::json spec = {
+        const nlohmann::json described = {
             {"method", request.method},
             {"url", request.url},
             {"headers", headers},
@@ -63,7 +63,7 @@ public:
             {"follow", request.maxRedirects != 0},
         };
         started_.insert(id);
-        const std::string text = spec.dump();
+        const std::string text = described.dump();
         lastline_fetch_start(static_cast<double>(id), text.c_str(),
                              reinterpret_cast<const uint8_t*>(request.body.data()),
                              static_cast<int>(request.body.size()));

@@ -3,14 +3,14 @@
 mergeInto(LibraryManager.library, {
   // ---- web requests (FetchWebBackend.cpp) ----
   lastline_fetch_start__deps: ['malloc'],
-  lastline_fetch_start: function (id, specText, body, bodyLen) {
-    const spec = JSON.parse(UTF8ToString(specText));
+  lastline_fetch_start: function (id, requestText, body, bodyLen) {
+    const request = JSON.parse(UTF8ToString(requestText));
     const payload = bodyLen > 0 ? HEAPU8.slice(body, body + bodyLen) : null;
     const fetches = Module.lastlineFetches || (Module.lastlineFetches = new Map());
     const abort = new AbortController();
     const job = { abort: abort, timedOut: false, cancelled: false };
     fetches.set(id, job);
-    const timer = setTimeout(function () { job.timedOut = true; abort.abort(); }, spec.timeoutMs);
+    const timer = setTimeout(function () { job.timedOut = true; abort.abort(); }, request.timeoutMs);
     function text(s) {
       const n = lengthBytesUTF8(s) + 1;
       const p = _malloc(n);
@@ -27,10 +27,10 @@ mergeInto(LibraryManager.library, {
       _lastline_fetch_done(id, code, status, bp, n, text(JSON.stringify(headers || [])), text(error || ''), text(url || ''));
     }
     const init = {
-      method: spec.method,
-      headers: spec.headers,
+      method: request.method,
+      headers: request.headers,
       signal: abort.signal,
-      redirect: spec.follow ? 'follow' : 'manual',
+      redirect: request.follow ? 'follow' : 'manual',
       credentials: 'omit',
       cache: 'no-store',
     };
@@ -39,8 +39,8 @@ mergeInto(LibraryManager.library, {
       // Survives the page going away (analytics at pagehide); browsers cap keepalive at 64 KiB.
       init.keepalive = payload.length <= 61440;
     }
-    fetch(spec.url, init).then(async function (response) {
-      if (response.type === 'opaqueredirect') return finish(4, 0, null, [], 'redirect not followed', spec.url);
+    fetch(request.url, init).then(async function (response) {
+      if (response.type === 'opaqueredirect') return finish(4, 0, null, [], 'redirect not followed', request.url);
       if (response.url && !/^https?:/i.test(response.url)) return finish(5, 0, null, [], 'redirected to ' + response.url, response.url);
       const headers = [];
       response.headers.forEach(function (v, k) { headers.push([k.toLowerCase(), v]); });
@@ -52,9 +52,9 @@ mergeInto(LibraryManager.library, {
           const r = await reader.read();
           if (r.done) break;
           total += r.value.length;
-          if (total > spec.maxBytes) {
+          if (total > request.maxBytes) {
             abort.abort();
-            return finish(3, 0, null, [], 'answer larger than ' + spec.maxBytes + ' bytes', response.url);
+            return finish(3, 0, null, [], 'answer larger than ' + request.maxBytes + ' bytes', response.url);
           }
           parts.push(r.value);
         }
@@ -62,10 +62,10 @@ mergeInto(LibraryManager.library, {
       const bytes = new Uint8Array(total);
       let at = 0;
       for (const p of parts) { bytes.set(p, at); at += p.length; }
-      finish(0, response.status, bytes, headers, '', response.url || spec.url);
+      finish(0, response.status, bytes, headers, '', response.url || request.url);
     }).catch(function (e) {
-      if (job.timedOut) return finish(2, 0, null, [], 'timed out after ' + spec.timeoutMs + ' ms', spec.url);
-      finish(1, 0, null, [], String((e && e.message) || e), spec.url);
+      if (job.timedOut) return finish(2, 0, null, [], 'timed out after ' + request.timeoutMs + ' ms', request.url);
+      finish(1, 0, null, [], String((e && e.message) || e), request.url);
     });
   },
   lastline_fetch_cancel: function (id) {
