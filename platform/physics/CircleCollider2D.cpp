@@ -11,11 +11,6 @@
 
 namespace platform {
 
-namespace {
-// Saved prefabs keep the shortest decimal of each float, so they stay readable.
-double Tidy(float f) { return ShortDouble(f); }
-}  // namespace
-
 Vec2 CircleCollider2D::WorldCenter() const {
     const Vec3 c = transform().TransformPoint({offset.x, offset.y, 0});
     return {c.x, c.y};
@@ -66,8 +61,8 @@ void CircleCollider2D::LoadSettings(const SettingsReader& s) {
 }
 
 void CircleCollider2D::SaveSettings(SettingsWriter& w) const {
-    w.Set("offset", {Tidy(offset.x), Tidy(offset.y)});
-    w.Set("radius", Tidy(radius));
+    w.Set("offset", {ShortDouble(offset.x), ShortDouble(offset.y)});
+    w.Set("radius", ShortDouble(radius));
 }
 
 }  // namespace platform

@@ -17,9 +17,6 @@ namespace {
 float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 
-// Saved prefabs keep the shortest decimal of each float, so they stay readable.
-double Tidy(float f) { return ShortDouble(f); }
-
 bool ReadPoint(const nlohmann::json& v, Vec2& out) {
     if (!v.is_array() || v.size() < 2 || v.size() > 3) return false;
     for (const auto& e : v)
@@ -183,11 +180,11 @@ void PolygonCollider2D::LoadSettings(const SettingsReader& s) {
 }
 
 void PolygonCollider2D::SaveSettings(SettingsWriter& w) const {
-    w.Set("offset", {Tidy(offset.x), Tidy(offset.y)});
+    w.Set("offset", {ShortDouble(offset.x), ShortDouble(offset.y)});
     auto paths = nlohmann::json::array();
     for (const auto& path : paths_) {
         auto pts = nlohmann::json::array();
-        for (Vec2 p : path) pts.push_back({Tidy(p.x), Tidy(p.y)});
+        for (Vec2 p : path) pts.push_back({ShortDouble(p.x), ShortDouble(p.y)});
         paths.push_back(std::move(pts));
     }
     w.Set("paths", std::move(paths));

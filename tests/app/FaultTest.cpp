@@ -21,6 +21,7 @@
 #include "platform/ui/Text.h"
 #include "shell/NoticeBanner.h"
 #include "shell/SoundManager.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScratchMount.h"
 #include "tests/support/TempDir.h"
 
@@ -28,15 +29,6 @@ using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // A data folder holding a store whose next level is `level`.
 void PrepareData(const fs::path& folder, int level) {

@@ -34,7 +34,6 @@ namespace {
 StrokeFeedback& Feedback() { return *PlayerController::Ins->strokeFeedback; }
 LineRenderer& FeedbackLine() { return *Feedback().line; }
 WinMoment& Moment() { return *GameManager::Ins->winMoment; }
-LevelController& Level() { return *GameManager::Ins->curLevel; }
 
 GameObject* CoverOf(LevelController& level) {
     for (int i = 0; i < level.gameObject().ChildCount(); ++i)

@@ -76,6 +76,8 @@ void GameFixture::WriteLevel(const std::filesystem::path& dir, int n) {
     std::ofstream(dir / (LevelSequence::ResourcePath(n) + ".json")) << level.dump(1);
 }
 
+LevelController& Level() { return *GameManager::Ins->curLevel; }
+
 std::unique_ptr<Store> StoreAt(int level) {
     auto s = std::make_unique<MemoryStore>();
     s->SetInt(keys::CurLevel, level);

@@ -11,6 +11,11 @@
 #include "platform/backends/headless/HeadlessDriver.h"
 #include "platform/store/Store.h"
 
+class LevelController;
+
+// The level the game now shows (GameManager's current level).
+LevelController& Level();
+
 // A memory store whose stored progress is `level`.
 std::unique_ptr<platform::Store> StoreAt(int level);
 

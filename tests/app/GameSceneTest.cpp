@@ -42,7 +42,6 @@ int ClipsPlaying(int id) {
 
 int FailSoundsPlaying() { return ClipsPlaying(1); }
 
-LevelController& Level() { return *GameManager::Ins->curLevel; }
 }  // namespace
 
 TEST(StrokeJudging, StrokesOnTheTargetAreJudgedByLength) {

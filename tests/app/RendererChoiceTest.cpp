@@ -38,7 +38,7 @@ private:
     std::optional<std::string> old_;
 };
 
-struct Case {
+struct Choice {
     const char* cli;   // --renderer
     const char* env;   // LASTLINE_RENDERER
     const char* file;  // Desktop.json, nullptr: none
@@ -50,7 +50,7 @@ struct Case {
 
 TEST(RendererChoice, CommandLineThenEnvironmentThenSettingsFile) {
     const auto dir = std::filesystem::temp_directory_path() / ("lastline-renderer-" + std::to_string(::getpid()));
-    const Case cases[] = {
+    const Choice cases[] = {
         {"", nullptr, nullptr, RendererKind::Auto, false},
         {"software", "opengl", R"({"renderer":"opengl"})", RendererKind::Software, false},
         {"opengl", nullptr, nullptr, RendererKind::OpenGL, false},
@@ -65,7 +65,7 @@ TEST(RendererChoice, CommandLineThenEnvironmentThenSettingsFile) {
         {"vulkan", nullptr, nullptr, RendererKind::Auto, true},
     };
     ScopedEnv noLegacy("LASTLINE_SOFTWARE_RENDERER", nullptr);
-    for (const Case& c : cases) {
+    for (const Choice& c : cases) {
         SCOPED_TRACE(std::string(c.cli) + " / " + (c.env ? c.env : "-") + " / " + (c.file ? c.file : "-"));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

@@ -31,7 +31,7 @@ bool Near(Px a, Px b, int tol = 12) { return std::abs(a.r - b.r) + std::abs(a.g 
 constexpr Px kInterstitialBack{140, 69, 92};
 constexpr Px kRewardedBack{41, 107, 140};
 constexpr Px kBannerStrip{51, 56, 82};
-constexpr Px kBackground{255, 248, 236};
+constexpr Px kGameBackground{255, 248, 236};
 
 class AdsShots : public ::testing::Test {
 protected:
@@ -98,7 +98,7 @@ TEST_F(AdsShots, EachAdvertFillsTheScreenWithItsCard) {
         if (!t.IsDecoded()) continue;
         for (auto [x, y] : {std::pair{10, 10}, {710, 640}, {10, 1000}, {360, 200}})
             EXPECT_TRUE(Near(PixelAt(t, x, y), c.back));
-        EXPECT_TRUE(Near(PixelAt(t, 100, 640), kBackground, 30));  // the card
+        EXPECT_TRUE(Near(PixelAt(t, 100, 640), kGameBackground, 30));  // the card
         // The close control sits at the top right once it may be used.
         EXPECT_EQ(!Near(PixelAt(t, 610, 1200), c.back), c.closeShown);
     }
@@ -111,7 +111,7 @@ TEST_F(AdsShots, BannerStripsTheBottomAndTheGameStaysAboveIt) {
         if (!t.IsDecoded()) continue;
         EXPECT_TRUE(Near(PixelAt(t, 5, 5), kBannerStrip));
         EXPECT_TRUE(Near(PixelAt(t, 715, 100), kBannerStrip));
-        EXPECT_TRUE(Near(PixelAt(t, 5, 140), kBackground, 6));  // the game's background just above it
+        EXPECT_TRUE(Near(PixelAt(t, 5, 140), kGameBackground, 6));  // the game's background just above it
     }
 }
 

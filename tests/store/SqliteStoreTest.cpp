@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/backends/sqlite/SqliteStore.h"
+#include "tests/support/CapturingLog.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 using platform::Log;
@@ -23,27 +25,11 @@ using platform::SqliteStore;
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 bool HasError(const Log& log) {
     for (const auto& l : log.Captured())
         if (l.level == LogLevel::Error) return true;
     return false;
 }
-
-struct CapturingLog : Log {
-    CapturingLog() {
-        SetEcho(false);
-        SetCapture(true);
-    }
-};
 
 // A healthy store file of several pages, as bytes.
 std::string HealthyStoreBytes() {

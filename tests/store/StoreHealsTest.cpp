@@ -38,12 +38,12 @@ void Prepare(const std::filesystem::path& file, int level) {
     s->SetInt("CurLevel", level);
 }
 
-struct Case {
+struct FailedWrite {
     const char* name;
     int error;
     bool existing;  // a store from an earlier run, or the first run
 };
-const Case kCases[] = {
+const FailedWrite kFailedWrites[] = {
     {"full disk, earlier store", ENOSPC, true},
     {"I/O error, earlier store", EIO, true},
     {"full disk, first run", ENOSPC, false},
@@ -53,7 +53,7 @@ const Case kCases[] = {
 }  // namespace
 
 TEST(StoreHeals, OneFailedWriteWhileOpeningLeavesTheSessionWritable) {
-    for (const Case& c : kCases) {
+    for (const FailedWrite& c : kFailedWrites) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const auto file = dir / "store.db";
@@ -76,7 +76,7 @@ TEST(StoreHeals, OneFailedWriteWhileOpeningLeavesTheSessionWritable) {
 }
 
 TEST(StoreHeals, AReadOnlySessionWritesItsChangesOnceTheFileCanBeWrittenAgain) {
-    for (const Case& c : kCases) {
+    for (const FailedWrite& c : kFailedWrites) {
         if (!c.existing) continue;  // with no file to read, there is no read-only session
         SCOPED_TRACE(c.name);
         TempDir dir;

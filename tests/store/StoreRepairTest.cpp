@@ -11,6 +11,8 @@
 
 #include "platform/backends/sqlite/SqliteStore.h"
 #include "platform/backends/sqlite/WalCheck.h"
+#include "tests/support/CapturingLog.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScratchMount.h"
 #include "tests/support/TempDir.h"
 
@@ -19,27 +21,6 @@ using platform::SqliteStore;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct CapturingLog : Log {
-    CapturingLog() {
-        SetEcho(false);
-        SetCapture(true);
-    }
-    bool Has(const std::string& part) const {
-        for (const auto& l : Captured())
-            if (l.text.find(part) != std::string::npos) return true;
-        return false;
-    }
-};
 
 // The game's keys in a store of one table page and one index page, closed cleanly.
 const std::pair<const char*, int> kValues[] = {

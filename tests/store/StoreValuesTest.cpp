@@ -19,7 +19,7 @@ namespace {
 
 using Value = std::variant<int, float, std::string>;
 
-struct Case {
+struct StoredValue {
     const char* name;
     std::string key;
     Value value;
@@ -27,7 +27,7 @@ struct Case {
 
 const std::string kLong(100000, 'x');
 
-const Case kCases[] = {
+const StoredValue kStoredValues[] = {
     {"int", "CurLevel", 42},
     {"int zero", "IsRate", 0},
     {"int min", "min", std::numeric_limits<int>::min()},
@@ -55,7 +55,7 @@ bool SameFloat(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;  // tells -0 from +0
 }
 
-void Set(Store& s, const Case& c) {
+void Set(Store& s, const StoredValue& c) {
     std::visit(
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
@@ -70,7 +70,7 @@ void Set(Store& s, const Case& c) {
 }
 
 // The stored value under its own type, the default under the other two.
-void ExpectStored(Store& s, const Case& c) {
+void ExpectStored(Store& s, const StoredValue& c) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(s.HasKey(c.key));
     const int* i = std::get_if<int>(&c.value);
@@ -108,8 +108,8 @@ protected:
 };
 
 TEST_P(StoreValues, EachTypeReadsBackExactlyAndOtherTypesReadDefault) {
-    for (const Case& c : kCases) Set(*store, c);
-    for (const Case& c : kCases) ExpectStored(*store, c);
+    for (const StoredValue& c : kStoredValues) Set(*store, c);
+    for (const StoredValue& c : kStoredValues) ExpectStored(*store, c);
     ExpectMissing(*store, "never written");
     ExpectMissing(*store, "curlevel");  // keys are case-sensitive
 }
@@ -138,9 +138,9 @@ TEST_P(StoreValues, DeleteKeyRemovesOnlyThatKey) {
 }
 
 TEST_P(StoreValues, DeleteAllEmptiesTheStoreWhichStaysUsable) {
-    for (const Case& c : kCases) Set(*store, c);
+    for (const StoredValue& c : kStoredValues) Set(*store, c);
     store->DeleteAll();
-    for (const Case& c : kCases) ExpectMissing(*store, c.key);
+    for (const StoredValue& c : kStoredValues) ExpectMissing(*store, c.key);
     store->SetInt("CurLevel", 5);
     store->Save();
     EXPECT_EQ(store->GetInt("CurLevel"), 5);
@@ -174,19 +174,19 @@ TEST(StoreReopen, ValuesAndDeletionsSurviveReopen) {
     {
         auto s = MakeSqlite(dir, log);
         ASSERT_NE(s, nullptr);
-        for (const Case& c : kCases) Set(*s, c);
+        for (const StoredValue& c : kStoredValues) Set(*s, c);
         s->SetInt("gone", 1);
         s->DeleteKey("gone");
     }
     auto s = MakeSqlite(dir, log);
     ASSERT_NE(s, nullptr);
-    for (const Case& c : kCases) ExpectStored(*s, c);
+    for (const StoredValue& c : kStoredValues) ExpectStored(*s, c);
     ExpectMissing(*s, "gone");
     s->DeleteAll();
     s.reset();
     s = MakeSqlite(dir, log);
     ASSERT_NE(s, nullptr);
-    for (const Case& c : kCases) ExpectMissing(*s, c.key);
+    for (const StoredValue& c : kStoredValues) ExpectMissing(*s, c.key);
     EXPECT_TRUE(log.Captured().empty()) << log.Texts().front();
 }
 

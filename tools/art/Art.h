@@ -4,12 +4,15 @@
 #include <cairo.h>
 
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
 
 namespace art {
+
+constexpr double kPi = std::numbers::pi;
 
 struct Rgb {
     double r, g, b;

@@ -11,7 +11,6 @@ namespace art {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr int kCheckSize = 124;  // the win's check mark, in the top bar's band
 constexpr int kHandSize = 256;   // the tutorial hand, big enough to see under a fingertip
 // Line width of the icon strokes as drawn for a 40 px disc; bigger images scale it with their size.

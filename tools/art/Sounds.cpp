@@ -11,7 +11,6 @@ namespace art {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr int kRate = 44100;
 
 // Peaks as fractions of full scale. The music sits 10 dB under the effects; the drawing

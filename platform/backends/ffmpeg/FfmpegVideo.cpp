@@ -8,6 +8,8 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/backends/ffmpeg/AvError.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -20,12 +22,6 @@ namespace platform {
 namespace {
 
 constexpr size_t kFramesAhead = 3;
-
-std::string AvError(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
 
 struct Frame {
     double t = 0;
