@@ -17,6 +17,9 @@ namespace {
 constexpr double kMinHalfWidth = 24;       // fair to a finger at every level
 constexpr double kEarlyMinHalfWidth = 48;  // the first twenty levels
 constexpr double kStrokeColourDistance = 90;
+// The longest a thick part's outline may make the upper length bound, in lines' lengths: a
+// scribble over the target (the zig-zag of the stroke table, about 3.5 lines long) still fails.
+constexpr double kOutlineMostLength = 3.2;
 
 bool IsBreather(int n) { return n > 20 && n % 10 == 5; }
 
@@ -119,6 +122,18 @@ Path Offset(const Path& s, const std::function<double(double)>& offset) {
         out.push_back(s[i] + NormalAt(s, i) * offset(walked));
     }
     return out;
+}
+
+// A thick part (a handle, a spout, a strap) drawn as players often draw it: by its outline,
+// down one side of the line, round its far end and back along the other side, `h` out.
+Path Outline(const Path& line, double h) {
+    Path out;
+    for (size_t i = 0; i < line.size(); ++i) out.push_back(line[i] + NormalAt(line, i) * h);
+    const P n = NormalAt(line, line.size() - 1), dir = EndDirection(line, 1);
+    for (int k = 1; k < 12; ++k)
+        out.push_back(line.back() + n * (h * std::cos(kPi * k / 12)) + dir * (h * std::sin(kPi * k / 12)));
+    for (size_t i = line.size(); i-- > 0;) out.push_back(line[i] - NormalAt(line, i) * h);
+    return Resample(out, 6);
 }
 
 Path FirstHalf(const Path& s) {
@@ -317,6 +332,17 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
             d.routes.push_back(Resample(route->second, 6));
         }
     }
+    // A part drawn thick enough to have a body, with one end on the picture and the other
+    // free, is also taken drawn by its outline (from where it attaches, round the free end),
+    // where that outline at the largest guess stays well short of a scribble over the target.
+    double thickest = 0;
+    for (const Shape& sh : d.pic.shapes)
+        if (sh.part == d.missing && !sh.closed) thickest = std::max(thickest, sh.width);
+    if (thickest >= kOutlinedWidth && d.endTouches[0] != d.endTouches[1] && !Closed(d) && a.Int("outline", 1)) {
+        const Path outline = Outline(d.endTouches[0] ? d.stroke : Reverse(d.stroke), (thickest - 7) / 2);
+        d.outlined = 1.05 * d.guessHi * Length(outline) <= kOutlineMostLength * d.length * 100;
+        if (d.outlined) d.routes.push_back(outline);
+    }
 
     // The spines the target follows: the line and every named route at every size in the
     // guessed range, close enough that the bands between them leave no gap.
@@ -338,12 +364,15 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
     // wobbly stroke running on into both end allowances, or one at the largest size, and not
     // for much more.
     double shortest = d.visibleLength, longest = d.length;
-    for (const Path& route : d.routes) {
-        shortest = std::min(shortest, Length(route) / 100);
-        longest = std::max(longest, Length(route) / 100);
+    for (size_t i = 0; i < d.routes.size() - (d.outlined ? 1 : 0); ++i) {
+        shortest = std::min(shortest, Length(d.routes[i]) / 100);
+        longest = std::max(longest, Length(d.routes[i]) / 100);
     }
     d.minLength = 1.2 * d.guessLo * shortest;
     d.maxLength = std::max(1.5 * d.length * 100 + d.ends[0] + d.ends[1], 1.35 * d.guessHi * longest * 100) / 100;
+    if (d.outlined)
+        d.maxLength = std::max(
+            d.maxLength, std::min(1.35 * d.guessHi * Length(d.routes.back()) / 100, kOutlineMostLength * d.length));
 
     const std::string kind = src.params.values.count("target") ? src.params.values.at("target") : "";
     d.polygon = kind == "polygon" || (kind.empty() && d.number % 2 == 0);

@@ -53,6 +53,7 @@ struct LevelData {
     P anchor;                                  // the point guesses are scaled about, design pixels
     double guessLo = 0.8, guessHi = 1.25;      // the sizes the target must take (source: guess=lo-hi)
     std::vector<Path> routes;                  // other fair routes the source names (routes=a,b), every 6 px
+    bool outlined = false;                     // a thick part also taken by its outline (one of `routes`)
     std::vector<Path> family;                  // every spine the target follows (sizes and routes)
     double winLo = 1, winHi = 1;               // measured: the sizes at which a guess wins, both ways
     bool endTouches[2] = {false, false};       // the puzzle draws something at each end of the line
@@ -106,6 +107,10 @@ const std::vector<StrokeCase>& StrokeCases();
 // The self-checks of a built level: the stroke cases, the target and length rules, the
 // readability of the missing part and the picture's place. Empty when all hold, else what failed.
 std::string CheckLevel(const LevelData& d);
+
+// The drawn width from which a part reads as having a body that a player may outline
+// rather than trace down its middle (design pixels, ink included).
+constexpr double kOutlinedWidth = 30;
 
 // The least share of the stroke that must run over pixels the missing part changes.
 constexpr double kMinReadability = 0.8;

@@ -191,12 +191,12 @@ int main(int argc, char** argv) {
             std::printf(
                 "%3d %-12s %-10s miss=%d len=%5.2f turn=%5.0f hw=%4.1f measured=%4.1f read=%3.0f%% diff=%4.1f "
                 "ends=%3.0f,%3.0f wins=[%.2f, %.2f] box=[%.0f,%.0f %.0f,%.0f] %s guesses=[%.2f, %.2f]x attach=%s "
-                "routes=%zu ends=%s,%s\n",
+                "routes=%zu%s ends=%s,%s\n",
                 n, d.subject.c_str(), d.kind.c_str(), d.missing, d.length, d.turning, d.halfWidth, d.measuredHalfWidth,
                 d.readability * 100, d.difficulty, d.ends[0], d.ends[1], d.minLength * StrokeJudgement::MinLengthSlack,
                 d.maxLength, d.boundsMin.x, d.boundsMin.y, d.boundsMax.x, d.boundsMax.y,
                 d.polygon ? "polygon" : "circles", d.winLo, d.winHi, d.attach.c_str(), d.routes.size(),
-                d.endTouches[0] ? "body" : "free", d.endTouches[1] ? "body" : "free");
+                d.outlined ? " (outline)" : "", d.endTouches[0] ? "body" : "free", d.endTouches[1] ? "body" : "free");
     }
     if (!ramp.empty()) {
         std::ofstream rampOut(ramp);
