@@ -19,7 +19,7 @@ constexpr double kEarlyMinHalfWidth = 48;  // the first twenty levels
 constexpr double kStrokeColourDistance = 90;
 // The longest a thick part's outline may make the upper length bound, in lines' lengths: a
 // scribble over the target (the zig-zag of the stroke table, about 3.5 lines long) still fails.
-constexpr double kOutlineMostLength = 3.2;
+constexpr double kOutlineMostLength = 3.35;
 
 bool IsBreather(int n) { return n > 20 && n % 10 == 5; }
 
@@ -340,7 +340,7 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
         if (sh.part == d.missing && !sh.closed) thickest = std::max(thickest, sh.width);
     if (thickest >= kOutlinedWidth && d.endTouches[0] != d.endTouches[1] && !Closed(d) && a.Int("outline", 1)) {
         const Path outline = Outline(d.endTouches[0] ? d.stroke : Reverse(d.stroke), (thickest - 7) / 2);
-        d.outlined = 1.05 * d.guessHi * Length(outline) <= kOutlineMostLength * d.length * 100;
+        d.outlined = 1.02 * d.guessHi * Length(outline) <= kOutlineMostLength * d.length * 100;
         if (d.outlined) d.routes.push_back(outline);
     }
 

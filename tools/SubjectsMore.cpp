@@ -480,17 +480,21 @@ LEVEL_SUBJECT(helicopter) {
     p.LinePart({{-330, 210}, {250, 210}}, 16);
 }
 
-// 0 wing (near), 1 tail fin
+// 0 tail fin, 1 wing (near; routes: "closed", its outline closed along the fuselage)
 LEVEL_SUBJECT(plane) {
+    // The far wing shows above the fuselage where the near one hangs below it, both swept
+    // back towards the tail like the fin.
+    p.Fill({{-40, 40}, {-140, 190}, {-80, 190}, {80, 40}}, col::dark);
     p.Fill(RoundRect({0, 0}, 620, 130, 65), col::white);
     for (int i = 0; i < 5; ++i) p.Fill(Circle({-160 + i * 70.0, 15}, 22), col::sky, 5);
     p.BeginPart();
     p.Fill({{-260, 60}, {-330, 250}, {-250, 250}, {-180, 60}}, col::coral);
     p.EndPart({{-260, 60}, {-330, 250}, {-250, 250}, {-180, 60}});
     p.BeginPart();
-    const Path wing{{-60, -20}, {40, -280}, {120, -280}, {80, -20}};
+    const Path wing{{-40, -20}, {-170, -280}, {-90, -280}, {110, -20}};
     p.Fill(wing, col::coral);
     p.EndPart(wing);
+    p.Route("closed", {{-40, -20}, {-170, -280}, {-90, -280}, {110, -20}, {-40, -20}});
 }
 
 // 0 rope (left), 1 rope (right)
@@ -668,12 +672,25 @@ LEVEL_SUBJECT(yarn) {
     p.Line(Arc({300, 0}, 340, 146, 214), 5);
 }
 
-// 0 strap
+// 0 strap (the upper one, with its holes; the lower one ends in the buckle)
 LEVEL_SUBJECT(watch) {
-    p.TubePart({{0, 200}, {0, 420}}, 100, col::brown);
-    p.Tube({{0, -200}, {0, -420}}, 100, col::brown);
+    // Lugs above and below the case show where each strap is fixed.
+    for (double y : {1.0, -1.0}) {
+        p.Fill(RoundRect({-52, 205 * y}, 26, 60, 8), col::grey, 6);
+        p.Fill(RoundRect({52, 205 * y}, 26, 60, 8), col::grey, 6);
+    }
+    p.BeginPart();
+    p.Tube({{0, 200}, {0, 470}}, 84, col::brown);
+    for (double y : {300.0, 350.0, 400.0}) p.Dot({0, y}, 9);
+    p.EndPart({{0, 200}, {0, 470}});
+    p.Tube({{0, -200}, {0, -330}}, 84, col::brown);
+    // The buckle: a frame across the lower strap's end, its tongue pointing up.
+    p.Fill(RoundRect({0, -350}, 130, 56, 14), col::grey, 6);
+    p.Fill(RoundRect({0, -350}, 86, 22, 6), col::brown, 5);
+    p.Line({{0, -350}, {0, -300}}, 8);
     p.Fill(Circle({0, 0}, 210), col::yellow);
     p.Fill(Circle({0, 0}, 170), col::white);
+    p.Fill(RoundRect({228, 0}, 36, 46, 8), col::yellow, 6);
     for (int i = 0; i < 12; ++i) p.Dot(Polar(i * 30, 140), 8);
     p.Line({{0, 0}, {0, 110}}, 10);
     p.Line({{0, 0}, {70, -40}}, 10);

@@ -82,6 +82,12 @@ LEVEL_SUBJECT(sun) {
 LEVEL_SUBJECT(flower) {
     const int petals = a.Int("petals", 6);
     const Rgb c = a.Int("c", 0) ? col::lilac : col::coral;
+    // leaves=2: a leaf on the stem's other side too, and a bud where the missing one grows.
+    const bool pair = a.Int("leaves", 1) == 2;
+    if (pair) {
+        p.Fill(Join(Quad({22, -60}, {-80, 10}, {-170, -30}), Quad({-170, -30}, {-90, -110}, {22, -60})), col::leaf);
+        p.Fill(Ellipse({16, -200}, 15, 9, 12), col::leaf, 5);
+    }
     p.LinePart(Smooth({{0, 80}, {30, -100}, {-20, -250}, {0, -400}}), 12);
     p.BeginPart();
     p.Fill(Join(Quad({10, -200}, {120, -130}, {200, -180}), Quad({200, -180}, {110, -250}, {10, -200})), col::leaf);

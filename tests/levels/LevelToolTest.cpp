@@ -30,10 +30,16 @@ LEVEL_SUBJECT(test_box) {
     if (a.Int("blue", 0)) p.Line({{-100, 160}, {100, 160}}, 10, Hex(0x3A86FF));
 }
 
-LevelData Build(const std::string& params, int number = 60) {
+// A brush head with its handle (part 0) hanging from it: w= the handle's width.
+LEVEL_SUBJECT(test_brush) {
+    p.Fill(RoundRect({0, 200}, 140, 100, 16), col::grey);
+    p.TubePart({{0, 150}, {0, -250}}, a.Num("w", 44), col::yellow);
+}
+
+LevelData Build(const std::string& params, int number = 60, const std::string& subject = "test_box") {
     LevelSource src;
     src.number = number;
-    src.subject = "test_box";
+    src.subject = subject;
     std::string kv;
     for (size_t i = 0; i <= params.size(); ++i) {
         if (i < params.size() && params[i] != ' ') {
@@ -188,6 +194,28 @@ TEST(LevelToolGuesses, NamedRoutesWinAndAreNotTakenUnlessNamed) {
     EXPECT_EQ(CheckLevel(routed), "");
     EXPECT_TRUE(Wins(routed, routed.routes[0]));
     EXPECT_FALSE(Wins(plain, Resample(plain.pic.partRoutes.at(1).at("under"), 6)));
+}
+
+TEST(LevelToolGuesses, AThickPartWithAFreeEndIsTakenDrawnByItsOutline) {
+    const LevelData thick = Build("miss=0 kind=handle", 60, "test_brush");
+    ASSERT_TRUE(thick.outlined);
+    ASSERT_EQ(thick.routes.size(), 1u);
+    EXPECT_EQ(CheckLevel(thick), "");
+    // Down one side, round the free end, back up the other: about twice the line.
+    const Path outline = thick.routes[0];
+    EXPECT_GT(Length(outline), 2 * thick.length * 100);
+    EXPECT_LT((outline.front() - outline.back()).Len(), 60);
+    EXPECT_TRUE(Wins(thick, outline));
+    EXPECT_TRUE(Wins(thick, Reverse(outline)));
+    // Without it (turned off, or a thin line that has no body to outline) that stroke loses.
+    const LevelData off = Build("miss=0 kind=handle outline=0", 60, "test_brush");
+    EXPECT_FALSE(off.outlined);
+    EXPECT_FALSE(Wins(off, outline));
+    const LevelData thin = Build("miss=0 kind=handle w=8", 60, "test_brush");
+    EXPECT_FALSE(thin.outlined);
+    EXPECT_TRUE(thin.routes.empty());
+    // A line with both ends on the picture has no free end to go round.
+    EXPECT_FALSE(Build("miss=2 kind=line").outlined);
 }
 
 TEST(LevelToolGuesses, BadGuessSettingsAreRefusedWithTheirName) {
