@@ -226,7 +226,14 @@ LEVEL_SUBJECT(dog) {
 
 // 0 tail
 LEVEL_SUBJECT(mousy) {
-    p.LinePart(Smooth({{180, -80}, {280, -40}, {250, 80}, {130, 120}, {120, 220}, {230, 280}}), 8);
+    // A tail's tip is free: the other ways a player lets it hang count too (routes "low",
+    // trailing along the ground, "wavy", "curl", rolled up over the back).
+    p.LinePart(Smooth({{180, -80}, {270, -50}, {280, 50}, {350, 110}, {400, 40}}), 8);
+    p.Route("low", Smooth({{180, -80}, {300, -100}, {420, -80}, {490, -20}}));
+    p.Route("wavy", Smooth({{180, -80}, {250, -30}, {310, -90}, {380, -30}, {450, -80}}));
+    p.Route("curl", Smooth({{180, -80}, {290, -40}, {310, 90}, {220, 150}, {170, 90}}));
+    p.Fill(Ellipse({-140, -84}, 34, 14), col::pink, 5);
+    p.Fill(Ellipse({80, -84}, 34, 14), col::pink, 5);
     p.Fill(Join(Quad({180, -80}, {120, 120}, {-120, 40}), Quad({-120, 40}, {-250, -40}, {-260, -80})), col::grey);
     p.Fill({{-260, -80}, {180, -80}, {-120, 40}}, col::grey, 0);
     p.Line({{-260, -80}, {180, -80}}, 7);
