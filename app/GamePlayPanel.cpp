@@ -110,13 +110,20 @@ GameObject* BuildGamePlayPanel(GameSceneBuild& b, GameObject* canvas, const Game
     // room between the gear and the right-hand pair, so "LEVEL 165" keeps clear of both.
     GameObject* levelText = ui.Node("LevelText", panelObj, {.anchor = {0.5f, 1}, .pos = {-56, -75}, .size = {340, 90}});
     panel->curLevelText = ui.AddText(levelText, "LEVEL 1", 52);
-    // An almost stroke's words stand in the label's place for a moment, clear of the picture.
-    GameObject* almostObj =
-        ui.Node("AlmostWords", panelObj, {.anchor = {0.5f, 1}, .pos = {-56, -75}, .size = {340, 90}});
-    Text* almostWords = ui.AddText(
-        almostObj, SettingsText(SettingsAt(b.settings, "strokeFeedback"), "almostWords", "SO CLOSE!"), 52, "almost");
-    almostObj->SetActive(false);
-    world.strokeFeedback->almostWords = almostWords;
+    // A stroke that did not win says so in the label's place for a moment, clear of the
+    // picture: an almost one "SO CLOSE!" with which way to change in a smaller line under it,
+    // a wrong one words of its own in another colour.
+    const json& feedbackTexts = SettingsAt(b.settings, "strokeFeedback");
+    auto words = [&](const char* name, float y, float height, const char* key, const char* text, int size,
+                     const char* colour) {
+        GameObject* go = ui.Node(name, panelObj, {.anchor = {0.5f, 1}, .pos = {-56, y}, .size = {340, height}});
+        Text* t = ui.AddText(go, SettingsText(feedbackTexts, key, text), size, colour);
+        go->SetActive(false);
+        return t;
+    };
+    world.strokeFeedback->almostWords = words("AlmostWords", -64, 64, "almostWords", "SO CLOSE!", 52, "almost");
+    world.strokeFeedback->changeWords = words("ChangeWords", -116, 40, "changeWords", "", 30, "almost");
+    world.strokeFeedback->refusedWords = words("RefusedWords", -75, 90, "refusedWords", "TRY AGAIN", 52, "refused");
     world.strokeFeedback->coveredLabel = levelText;
     panel->settingButton = BuildSettingButton(b, panelObj);
 

@@ -20,12 +20,14 @@ bool ReadVec2(const json& v, Vec2& out) {
 }
 
 // The palette the art was drawn for, its one home; the settings file may retune any of it.
-// "almost" is the words of a near miss: amber dark enough to read on the background.
+// "almost" is the words of a near miss: amber dark enough to read on the background;
+// "refused" those of a wrong stroke, a coral as dark.
 const json& BuiltInPalette() {
     static const json palette = {
-        {"ink", "#2B2D42"},    {"background", "#FFF8EC"}, {"backdrop", "#2B2D4273"}, {"success", "#06D6A0"},
-        {"coral", "#FF6B6B"},  {"amber", "#FF9F1C"},      {"teal", "#4ECDC4"},       {"stroke", "#3A86FF"},
-        {"yellow", "#FFD166"}, {"purple", "#9B5DE5"},     {"white", "#FFFFFF"},      {"almost", "#C2570C"},
+        {"ink", "#2B2D42"},     {"background", "#FFF8EC"}, {"backdrop", "#2B2D4273"}, {"success", "#06D6A0"},
+        {"coral", "#FF6B6B"},   {"amber", "#FF9F1C"},      {"teal", "#4ECDC4"},       {"stroke", "#3A86FF"},
+        {"yellow", "#FFD166"},  {"purple", "#9B5DE5"},     {"white", "#FFFFFF"},      {"almost", "#C2570C"},
+        {"refused", "#C8313F"},
     };
     return palette;
 }

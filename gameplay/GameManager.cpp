@@ -166,7 +166,7 @@ void GameManager::GiveFailureFeedback(const FinishedStroke& stroke, StrokeResult
     SoundManager::Ins->PlayAudioClip(1, false);
     // A tap draws nothing to linger, and saying "close" or "wrong" about it would be noise.
     if (result.reason == StrokeReason::Tap) return;
-    if (StrokeFeedback* cue = PlayerController::Ins->strokeFeedback.Get()) cue->Show(stroke.points, result.verdict);
+    if (StrokeFeedback* cue = PlayerController::Ins->strokeFeedback.Get()) cue->Show(stroke.points, result);
 }
 
 void GameManager::OnWin() {

@@ -19,32 +19,57 @@ void StrokeFeedback::LoadSettings(const SettingsReader& s) {
     shakeSize = s.Float("shakeSize", shakeSize);
     shakeTimes = s.Float("shakeTimes", shakeTimes);
     wordsTime = s.Float("wordsTime", wordsTime);
+    longerText = s.String("longerWords", longerText);
+    shorterText = s.String("shorterWords", shorterText);
+    offText = s.String("offWords", offText);
 }
 
-void StrokeFeedback::Show(const std::vector<Vec3>& points, StrokeVerdict verdict) {
-    if (!line || points.empty() || verdict == StrokeVerdict::Win) return;
+void StrokeFeedback::Show(const std::vector<Vec3>& points, StrokeResult result) {
+    if (!line || points.empty() || result.Won()) return;
     points_ = points;
-    kind_ = verdict;
+    kind_ = result.verdict;
     age_ = 0;
     shownFrame_ = engine().time().frameCount;
     showing_ = true;
     Apply(0);
-    Say(verdict == StrokeVerdict::Almost);
+    Say(result);
 }
 
-void StrokeFeedback::Say(bool on) {
-    Text* words = almostWords.Get();
-    if (!words || (!on && !saying_)) return;
-    if (on && !saying_) wordsAlpha_ = words->color.a;
-    words->color.a = wordsAlpha_;
-    saying_ = on;
+void StrokeFeedback::Say(StrokeResult result) {
+    Unsay();
+    std::vector<Text*> words;
+    if (result.verdict == StrokeVerdict::Almost) {
+        words.push_back(almostWords.Get());
+        if (Text* change = changeWords.Get()) {
+            change->text = result.reason == StrokeReason::TooShort  ? longerText
+                           : result.reason == StrokeReason::TooLong ? shorterText
+                                                                    : offText;
+            words.push_back(change);
+        }
+    } else {
+        words.push_back(refusedWords.Get());
+    }
+    for (Text* w : words) {
+        if (!w) continue;
+        said_.push_back({w, w->color.a});
+        w->gameObject().SetActive(true);
+    }
     wordsAge_ = 0;
-    words->gameObject().SetActive(on);
-    if (GameObject* label = coveredLabel.Get()) label->SetActive(!on);
+    if (GameObject* label = coveredLabel.Get(); label && !said_.empty()) label->SetActive(false);
+}
+
+void StrokeFeedback::Unsay() {
+    if (said_.empty()) return;
+    for (const Said& w : said_) {
+        w.text->color.a = w.alpha;
+        w.text->gameObject().SetActive(false);
+    }
+    said_.clear();
+    if (GameObject* label = coveredLabel.Get()) label->SetActive(true);
 }
 
 void StrokeFeedback::Clear() {
-    Say(false);
+    Unsay();
     ClearLine();
 }
 
@@ -57,13 +82,13 @@ void StrokeFeedback::ClearLine() {
 
 void StrokeFeedback::Update() {
     if (engine().time().frameCount == shownFrame_) return;
-    if (saying_) {
+    if (!said_.empty()) {
         // The words outlast the line a little, long enough to read, and fade over their last third.
         wordsAge_ += engine().time().deltaTime;
         if (wordsAge_ >= wordsTime) {
-            Say(false);
-        } else if (Text* words = almostWords.Get()) {
-            words->color.a = wordsAlpha_ * std::min(1.f, 3 * (1 - wordsAge_ / wordsTime));
+            Unsay();
+        } else {
+            for (const Said& w : said_) w.text->color.a = w.alpha * std::min(1.f, 3 * (1 - wordsAge_ / wordsTime));
         }
     }
     if (!showing_) return;

@@ -2,16 +2,23 @@
 // What a refused stroke leaves behind for a moment, so that failure is visible with the sound
 // off and "right place, wrong length" reads differently from "wrong place". The drawing input
 // erases its own line at the lift as before; this component keeps a copy of the points in a
-// line of its own and fades it out:
+// line of its own and fades it out, and short words stand in the top bar in place of
+// `coveredLabel` for `wordsTime` (fading over their last third):
 //
-//   verdict  | colour         | motion
-//   ---------+----------------+-------------------------------------------------------
-//   Refused  | `errorColor`   | fades over `fadeTime` with a small sideways shake
-//   Almost   | `almostColor`  | fades over `fadeTime`, no shake; `almostWords` ("SO CLOSE!")
-//            |                | stand in the top bar in place of `coveredLabel` for `wordsTime`
+//   verdict  | colour         | motion                          | words
+//   ---------+----------------+---------------------------------+--------------------------------
+//   Refused  | `errorColor`   | fades over `fadeTime` with a    | `refusedWords` ("TRY AGAIN")
+//            |                | small sideways shake            |
+//   Almost   | `almostColor`  | fades over `fadeTime`, no shake | `almostWords` ("SO CLOSE!") and
+//            |                |                                 | under them `changeWords`, which
+//            |                |                                 | way to change: `longerText` (too
+//            |                |                                 | short), `shorterText` (too long),
+//            |                |                                 | `offText` (it strayed off)
 //
-// A new stroke or a new level clears it at once. Game time: a time scale of 0 holds it.
+// A tap is not shown at all (the caller does not ask). A new stroke or a new level clears it
+// at once. Game time: a time scale of 0 holds it.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gameplay/StrokeJudgement.h"
@@ -28,16 +35,20 @@ public:
     platform::Handle<platform::LineRenderer> line;  // the line the refused stroke is shown in
     platform::Color errorColor;                     // the scene gives both from its palette
     platform::Color almostColor;
-    platform::Handle<platform::Text> almostWords;         // may be empty: an almost stroke then only lingers
-    platform::Handle<platform::GameObject> coveredLabel;  // hidden while the words show (the level label)
-    float fadeTime = 0.3f;                                // seconds of game time
-    float wordsTime = 1.0f;                               // seconds of game time the words of an almost stroke show
-    float shakeSize = 0.09f;                              // world units, the shake's first swing
-    float shakeTimes = 3;                                 // full swings over the fade
+    // Each may be empty: the stroke then only lingers, or says less.
+    platform::Handle<platform::Text> almostWords;
+    platform::Handle<platform::Text> changeWords;
+    platform::Handle<platform::Text> refusedWords;
+    platform::Handle<platform::GameObject> coveredLabel;  // hidden while words show (the level label)
+    std::string longerText = "A BIT LONGER", shorterText = "A BIT SHORTER", offText = "NOT QUITE THERE";
+    float fadeTime = 0.3f;    // seconds of game time
+    float wordsTime = 1.0f;   // seconds of game time the words show
+    float shakeSize = 0.09f;  // world units, the shake's first swing
+    float shakeTimes = 3;     // full swings over the fade
 
-    // Shows the points of a stroke that did not win (world space) in the cue of its verdict; a
-    // win shows nothing.
-    void Show(const std::vector<platform::Vec3>& points, StrokeVerdict verdict);
+    // Shows the points of a stroke that did not win (world space) in the cue of its verdict,
+    // with the words of its verdict and reason; a win shows nothing.
+    void Show(const std::vector<platform::Vec3>& points, StrokeResult result);
     // Removes what is shown at once.
     void Clear();
     bool IsShowing() const { return showing_; }
@@ -46,12 +57,13 @@ public:
     void Update() override;
     void LoadSettings(const platform::SettingsReader& s) override;
 
-    // The words of an almost stroke are up.
-    bool IsSaying() const { return saying_; }
+    // Words are up (those of the last verdict shown).
+    bool IsSaying() const { return !said_.empty(); }
 
 private:
     void Apply(float t);
-    void Say(bool on);
+    void Say(StrokeResult result);
+    void Unsay();
     void ClearLine();
 
     std::vector<platform::Vec3> points_;
@@ -59,7 +71,10 @@ private:
     float age_ = 0;
     int64_t shownFrame_ = -1;  // the fade starts counting in the frame after Show
     bool showing_ = false;
-    bool saying_ = false;
+    struct Said {
+        platform::Text* text;
+        float alpha;  // its own alpha, faded from
+    };
+    std::vector<Said> said_;  // the words up now
     float wordsAge_ = 0;
-    float wordsAlpha_ = 1;  // the words' own alpha, faded from
 };

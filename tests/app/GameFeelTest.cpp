@@ -328,33 +328,38 @@ TEST(LoadingBar, IsEmptyInTheFirstFrameTheSceneShows) {
     EXPECT_EQ(manager->loadingBar->fillAmount, 0.f);
 }
 
-TEST(NearMiss, ARefusedStrokeThatStaysMostlyNearTheTargetIsAlmostAndSaysSo) {
+TEST(NearMiss, AStrokeThatDidNotWinSaysWhetherItWasCloseAndWhichWayToChange) {
     // Level 2 at 1.2: the target is the band |y| <= 0.36 world units along the stroke (0.3 in
     // level units), the stroke itself 2.4 long with bounds [1.8, 3.0].
     struct Case {
         const char* name;
         float x0, x1, y;  // level units; x0 == x1: a touch that does not move
         StrokeVerdict verdict;
-        bool cue;  // a line lingers
+        bool cue;            // a line lingers
+        const char* words;   // in the label's place ("" for none: the label stays)
+        const char* change;  // under them ("" for none)
     };
     const std::vector<Case> cases{
-        {"on the target, too short", -0.4f, 0.4f, 0, StrokeVerdict::Almost, true},
-        {"on the target, too long", -1.25f, 1.25f, 0, StrokeVerdict::Almost, true},
-        {"just beside the target (another place)", -1, 1, 0.55f, StrokeVerdict::Almost, true},
-        {"half beside it, half far off", -1, 1, 0.55f, StrokeVerdict::Refused, true},  // bent below
-        {"well away from the target", -1, 1, 1.5f, StrokeVerdict::Refused, true},
-        {"a tap on the target", 0, 0, 0, StrokeVerdict::Refused, false},
-        {"a tap off the target", 0, 0, 2, StrokeVerdict::Refused, false},
-        {"a finger's jitter on the target", 0, 0.04f, 0, StrokeVerdict::Refused, false},
+        {"on the target, too short", -0.4f, 0.4f, 0, StrokeVerdict::Almost, true, "SO CLOSE!", "A BIT LONGER"},
+        {"on the target, too long", -1.25f, 1.25f, 0, StrokeVerdict::Almost, true, "SO CLOSE!", "A BIT SHORTER"},
+        {"just beside the target (another place)", -1, 1, 0.55f, StrokeVerdict::Almost, true, "SO CLOSE!",
+         "NOT QUITE THERE"},
+        {"half beside it, half far off", -1, 1, 0.55f, StrokeVerdict::Refused, true, "TRY AGAIN", ""},  // bent
+        {"well away from the target", -1, 1, 1.5f, StrokeVerdict::Refused, true, "TRY AGAIN", ""},
+        {"a tap on the target", 0, 0, 0, StrokeVerdict::Refused, false, "", ""},
+        {"a tap off the target", 0, 0, 2, StrokeVerdict::Refused, false, "", ""},
+        {"a finger's jitter on the target", 0, 0.04f, 0, StrokeVerdict::Refused, false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameFixture f(StoreAt(2));
         ASSERT_TRUE(f.Start());
         GameObject* label = f.Ui("GamePlayPanel/LevelText");
-        GameObject* words = f.Ui("GamePlayPanel/AlmostWords");
-        ASSERT_TRUE(label && words);
-        EXPECT_FALSE(words->ActiveSelf());
+        GameObject* almost = f.Ui("GamePlayPanel/AlmostWords");
+        GameObject* change = f.Ui("GamePlayPanel/ChangeWords");
+        GameObject* refused = f.Ui("GamePlayPanel/RefusedWords");
+        ASSERT_TRUE(label && almost && change && refused);
+        EXPECT_FALSE(almost->ActiveSelf() || change->ActiveSelf() || refused->ActiveSelf());
         if (std::string(c.name).starts_with("half")) {
             // Along the band's edge, then off into the picture for the second half.
             std::vector<Vec2> path;
@@ -377,14 +382,46 @@ TEST(NearMiss, ARefusedStrokeThatStaysMostlyNearTheTargetIsAlmostAndSaysSo) {
         if (c.cue) {
             EXPECT_EQ(Feedback().Kind(), c.verdict);
         }
-        // Only an almost stroke says so, in the level label's place.
-        const bool says = c.verdict == StrokeVerdict::Almost;
-        EXPECT_EQ(words->ActiveSelf(), says);
-        EXPECT_EQ(label->ActiveSelf(), !says);
-        if (says) {
-            EXPECT_EQ(words->GetComponent<Text>()->text, "SO CLOSE!");
-        }
+        // What stands in the label's place, and the label hidden only while something does.
+        std::string said, under;
+        for (GameObject* w : {almost, refused})
+            if (w->ActiveSelf()) said += w->GetComponent<Text>()->text;
+        if (change->ActiveSelf()) under = change->GetComponent<Text>()->text;
+        EXPECT_EQ(said, c.words);
+        EXPECT_EQ(under, c.change);
+        EXPECT_EQ(label->ActiveSelf(), said.empty());
     }
+}
+
+TEST(NearMiss, WrongAndCloseWordsReplaceEachOtherAndTheirTextsComeFromTheSettings) {
+    GameFixture f(StoreAt(2));
+    SceneSettings s = LoadSceneSettings(f.engine(), GameFixture::SettingsDir());
+    s.game["strokeFeedback"] = {{"refusedWords", "NOPE"}, {"longerWords", "LONGER!"}, {"offWords", "NEARLY"}};
+    RegisterScenes(f.engine(), s);
+    ASSERT_TRUE(f.Start());
+    GameObject* label = f.Ui("GamePlayPanel/LevelText");
+    GameObject* almost = f.Ui("GamePlayPanel/AlmostWords");
+    GameObject* change = f.Ui("GamePlayPanel/ChangeWords");
+    GameObject* refused = f.Ui("GamePlayPanel/RefusedWords");
+    f.Stroke(-1, 1, 1.5f);
+    ASSERT_TRUE(refused->ActiveSelf());
+    EXPECT_EQ(refused->GetComponent<Text>()->text, "NOPE");
+    f.d.StepSeconds(0.8f);  // fading
+    const float fading = refused->GetComponent<Text>()->color.a;
+    f.Stroke(-0.4f, 0.4f);  // close now: the wrong words go, whole again for next time
+    EXPECT_FALSE(refused->ActiveSelf());
+    EXPECT_GT(refused->GetComponent<Text>()->color.a, fading);
+    ASSERT_TRUE(almost->ActiveSelf() && change->ActiveSelf());
+    EXPECT_EQ(change->GetComponent<Text>()->text, "LONGER!");
+    f.Stroke(-1, 1, 0.55f);  // the same words, another way to change
+    EXPECT_EQ(change->GetComponent<Text>()->text, "NEARLY");
+    f.Stroke(-1, 1, 1.5f);
+    EXPECT_FALSE(almost->ActiveSelf() || change->ActiveSelf());
+    EXPECT_TRUE(refused->ActiveSelf());
+    EXPECT_FALSE(label->ActiveSelf());
+    f.d.StepSeconds(1.1f);
+    EXPECT_FALSE(refused->ActiveSelf());
+    EXPECT_TRUE(label->ActiveSelf());
 }
 
 TEST(NearMiss, TheWordsGoAfterTheirTimeOrAtTheNextStrokeAndTheLabelComesBack) {
