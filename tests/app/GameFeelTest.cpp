@@ -424,6 +424,21 @@ TEST(NearMiss, WrongAndCloseWordsReplaceEachOtherAndTheirTextsComeFromTheSetting
     EXPECT_TRUE(label->ActiveSelf());
 }
 
+TEST(NearMiss, WithoutWordsAStrokeOnlyLingersAndTheLabelStays) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    GameObject* label = f.Ui("GamePlayPanel/LevelText");
+    Feedback().almostWords = {};
+    Feedback().changeWords = {};
+    Feedback().refusedWords = {};
+    for (float y : {0.f, 1.5f}) {  // almost, then wrong
+        f.Stroke(-0.4f, 0.4f, y);
+        EXPECT_TRUE(Feedback().IsShowing());
+        EXPECT_FALSE(Feedback().IsSaying());
+        EXPECT_TRUE(label->ActiveSelf());
+    }
+}
+
 TEST(NearMiss, TheWordsGoAfterTheirTimeOrAtTheNextStrokeAndTheLabelComesBack) {
     GameFixture f(StoreAt(2));
     ASSERT_TRUE(f.Start());
