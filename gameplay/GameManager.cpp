@@ -92,6 +92,7 @@ void GameManager::CreateLevel(int level) {
     engine().log().Info("level = " + levelName);
 
     auto& assets = engine().Service<Assets>();
+    prefetchNext_.Stop();  // meant for the level after the one left
     if (WinMoment* moment = winMoment.Get()) moment->Stop();
     if (LevelController* old = curLevel.Get()) {
         ParkTutorialHand();
@@ -196,9 +197,9 @@ void GameManager::OnWin() {
         if (WinMoment* moment = winMoment.Get()) moment->Play(*lv, curLevelNum == LevelSequence::Count);
     }
     DymamicDataManager::Ins->OnLevelComplete(curLevelNum);
-    // The next level is created mid-fade; read its pictures now, off the main thread.
-    engine().Service<Assets>().PrefetchPrefab(LevelSequence::ResourcePath(LevelSequence::Next(curLevelNum)));
     GamePlayPanelController::Ins->OnWin();
+    prefetchNext_.Stop();
+    prefetchNext_ = StartRoutine(PrefetchNextLevel());
     if (ParticleSystem* fx = WinEffect.Get()) fx->Play();
     if (API::Ins)
         API::Ins->OnLevelCompleteLogEvent(std::to_string(curLevelNum), engine().time().time - StartLevelTime,
@@ -207,6 +208,14 @@ void GameManager::OnWin() {
                                                         .DrawAfterHintTime = DrawAfterHintTime,
                                                         .RefusedStrokes = refusedStrokes,
                                                         .AlmostStrokes = almostStrokes});
+}
+
+Routine GameManager::PrefetchNextLevel() {
+    // The next level is created mid-fade after the next press, which is only taken once the
+    // panel's win sequence has played. Its pictures are read from then on, off the main thread,
+    // so the decoder does not share the machine with the win's own frames.
+    co_await WaitUntil([] { return !GamePlayPanelController::Ins || !GamePlayPanelController::Ins->IsAnimRuning; });
+    engine().Service<Assets>().PrefetchPrefab(LevelSequence::ResourcePath(LevelSequence::Next(curLevelNum)));
 }
 
 void GameManager::OnHintButtonClick() {

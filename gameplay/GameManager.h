@@ -82,6 +82,9 @@ public:
 
 private:
     void GiveFailureFeedback(const FinishedStroke& stroke, StrokeResult result);
+    // Prefetches the next level's pictures once the win sequence has played.
+    platform::Routine PrefetchNextLevel();
+    platform::RoutineHandle prefetchNext_;
     void ParkTutorialHand();
     int failedLoads = 0;  // levels in a row that could not be loaded
 };

@@ -89,6 +89,8 @@ public:
     void PrefetchTexture(const std::string& path);
     // Parses a prefab now and prefetches every texture its components name ("sprite").
     void PrefetchPrefab(const std::string& path);
+    // Whether a prefetch of the texture has started and no LoadTexture has collected it yet.
+    bool IsPrefetching(const std::string& path) const { return prefetching_.count(path) != 0; }
 
     // Pixels: off by default, so only the size is read from the PNG header (headless runs need
     // no pixels). On, LoadTexture decodes through the installed image decoder; without one it

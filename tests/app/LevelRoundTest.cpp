@@ -3,6 +3,9 @@
 // sequence, the settings menu's fold and the rate prompt's answers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,12 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GamePlayPanelController.h"
 #include "gameplay/LevelController.h"
+#include "gameplay/LevelSequence.h"
 #include "gameplay/PlayerController.h"
+#include "platform/assets/Assets.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/backends/png/PngDecoder.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Text.h"
@@ -175,6 +182,55 @@ TEST(LevelRound, HintAndSettingsButtonsWaitForTheWinSequence) {
     f.TapUi("GamePlayPanel/SettingPopupButton");  // afterwards it answers
     EXPECT_EQ(Clicks(), clicks + 1);
     EXPECT_TRUE(popup->gameObject().ActiveSelf());
+}
+
+// Fixture level `n` with pictures for its two views, as the shipped levels have.
+static void WritePicturedLevel(const std::filesystem::path& dir, int n) {
+    GameFixture::WriteLevel(dir, n);
+    const std::filesystem::path file = dir / (LevelSequence::ResourcePath(n) + ".json");
+    nlohmann::json level = nlohmann::json::parse(std::ifstream(file));
+    for (auto& view : level["children"]) {
+        const std::string name = view["name"];
+        if (name != "Puzzle" && name != "Solved") continue;
+        const std::string sprite = LevelSequence::ResourcePath(n) + (name == "Puzzle" ? "_puzzle" : "_solved");
+        view["components"][0]["sprite"] = sprite;
+        Texture t;
+        t.width = t.height = 8;
+        t.rgba.assign(8 * 8 * 4, 90);
+        ASSERT_TRUE(EncodePng(dir / (sprite + ".png"), t));
+    }
+    std::ofstream(file) << level.dump(1);
+}
+
+TEST(LevelRound, NextLevelIsReadOnceTheWinSequenceHasPlayed) {
+    GameFixture f(StoreAt(2));
+    WritePicturedLevel(f.resources, 3);
+    WritePicturedLevel(f.resources, 4);
+    ASSERT_TRUE(f.Start());
+    Assets& assets = f.engine().Service<Assets>();
+    const std::string next = "Level/Level3_puzzle";
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    f.d.Step();
+    EXPECT_FALSE(assets.IsPrefetching(next));  // the win's frames have the machine to themselves
+    f.d.StepSeconds(0.3);
+    EXPECT_FALSE(assets.IsPrefetching(next));
+    f.d.StepSeconds(0.1);
+    ASSERT_FALSE(GamePlayPanelController::Ins->IsAnimRuning);
+    f.d.Step();
+    EXPECT_TRUE(assets.IsPrefetching(next));  // long before a next press creates the level
+    f.TapUi("GamePlayPanel/WinGroup/NextButton");
+    ASSERT_TRUE(f.d.StepUntil([] { return GameManager::Ins->curLevelNum == 3; }, 120));
+    EXPECT_FALSE(assets.IsPrefetching(next));  // the new level took the prefetched picture
+    EXPECT_EQ(GameManager::Ins->curLevel->gameObject().Child(0)->GetComponent<SpriteRenderer>()->sprite->path, next);
+
+    // Left before its sequence ends (a replay), a win prefetches nothing.
+    PlayerController::Ins->IsWin = true;
+    GameManager::Ins->OnWin();
+    GameManager::Ins->RePlayLevel();
+    f.d.StepSeconds(0.5);
+    EXPECT_FALSE(assets.IsPrefetching("Level/Level4_puzzle"));
+    EXPECT_FALSE(assets.IsPrefetching("Level/Level4_solved"));
 }
 
 TEST(LevelRound, MenuClosedByHandForgetsItsAutoClose) {
