@@ -212,9 +212,11 @@ void GameManager::OnWin() {
 
 Routine GameManager::PrefetchNextLevel() {
     // The next level is created mid-fade after the next press, which is only taken once the
-    // panel's win sequence has played. Its pictures are read from then on, off the main thread,
-    // so the decoder does not share the machine with the win's own frames.
+    // panel's win sequence has played. Its pictures are read off the main thread, yet decoding
+    // still slows the frames drawn meanwhile, so it waits for a calm screen: the win moment over,
+    // or the player asking for the next level, whichever comes first after the sequence.
     co_await WaitUntil([] { return !GamePlayPanelController::Ins || !GamePlayPanelController::Ins->IsAnimRuning; });
+    co_await WaitUntil([this] { return IsLeavingWin || !winMoment || !winMoment->IsRunning(); });
     engine().Service<Assets>().PrefetchPrefab(LevelSequence::ResourcePath(LevelSequence::Next(curLevelNum)));
 }
 

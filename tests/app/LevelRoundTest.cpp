@@ -19,6 +19,7 @@
 #include "gameplay/LevelController.h"
 #include "gameplay/LevelSequence.h"
 #include "gameplay/PlayerController.h"
+#include "gameplay/WinMoment.h"
 #include "platform/assets/Assets.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/backends/png/PngDecoder.h"
@@ -202,35 +203,47 @@ static void WritePicturedLevel(const std::filesystem::path& dir, int n) {
     std::ofstream(file) << level.dump(1);
 }
 
-TEST(LevelRound, NextLevelIsReadOnceTheWinSequenceHasPlayed) {
+TEST(LevelRound, NextLevelIsReadAfterTheWinSequenceOnceTheScreenIsCalm) {
     GameFixture f(StoreAt(2));
-    WritePicturedLevel(f.resources, 3);
-    WritePicturedLevel(f.resources, 4);
+    for (int n : {3, 4, 5}) WritePicturedLevel(f.resources, n);
     ASSERT_TRUE(f.Start());
     Assets& assets = f.engine().Service<Assets>();
-    const std::string next = "Level/Level3_puzzle";
+    const float moment = GameManager::Ins->winMoment->Length();
+    ASSERT_GT(moment, 0.5f);
+
+    // The next press, taken after the sequence: read at once, and the level created after the
+    // cover's fade takes the pictures.
     f.Stroke(-1, 1);
     ASSERT_TRUE(PlayerController::Ins->IsWin);
     f.d.Step();
-    EXPECT_FALSE(assets.IsPrefetching(next));  // the win's frames have the machine to themselves
-    f.d.StepSeconds(0.3);
-    EXPECT_FALSE(assets.IsPrefetching(next));
-    f.d.StepSeconds(0.1);
+    EXPECT_FALSE(assets.IsPrefetching("Level/Level3_puzzle"));  // the win's frames have the machine
+    f.d.StepSeconds(0.4);
     ASSERT_FALSE(GamePlayPanelController::Ins->IsAnimRuning);
-    f.d.Step();
-    EXPECT_TRUE(assets.IsPrefetching(next));  // long before a next press creates the level
+    EXPECT_FALSE(assets.IsPrefetching("Level/Level3_puzzle"));  // the moment still plays
     f.TapUi("GamePlayPanel/WinGroup/NextButton");
+    f.d.Step();
+    EXPECT_TRUE(assets.IsPrefetching("Level/Level3_puzzle"));
+    EXPECT_TRUE(assets.IsPrefetching("Level/Level3_solved"));
     ASSERT_TRUE(f.d.StepUntil([] { return GameManager::Ins->curLevelNum == 3; }, 120));
-    EXPECT_FALSE(assets.IsPrefetching(next));  // the new level took the prefetched picture
-    EXPECT_EQ(GameManager::Ins->curLevel->gameObject().Child(0)->GetComponent<SpriteRenderer>()->sprite->path, next);
+    EXPECT_FALSE(assets.IsPrefetching("Level/Level3_puzzle"));  // taken by the new level
+    EXPECT_EQ(GameManager::Ins->curLevel->gameObject().Child(0)->GetComponent<SpriteRenderer>()->sprite->path,
+              "Level/Level3_puzzle");
+
+    // No press: read once the moment is over.
+    PlayerController::Ins->IsWin = true;
+    GameManager::Ins->OnWin();
+    f.d.StepSeconds(moment - 0.1f);
+    EXPECT_FALSE(assets.IsPrefetching("Level/Level4_puzzle"));
+    f.d.StepSeconds(0.2);
+    EXPECT_TRUE(assets.IsPrefetching("Level/Level4_puzzle"));
 
     // Left before its sequence ends (a replay), a win prefetches nothing.
+    GameManager::Ins->RePlayLevel();
     PlayerController::Ins->IsWin = true;
     GameManager::Ins->OnWin();
     GameManager::Ins->RePlayLevel();
-    f.d.StepSeconds(0.5);
-    EXPECT_FALSE(assets.IsPrefetching("Level/Level4_puzzle"));
-    EXPECT_FALSE(assets.IsPrefetching("Level/Level4_solved"));
+    f.d.StepSeconds(moment + 0.2f);
+    EXPECT_FALSE(assets.IsPrefetching("Level/Level5_puzzle"));
 }
 
 TEST(LevelRound, MenuClosedByHandForgetsItsAutoClose) {
