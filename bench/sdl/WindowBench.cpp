@@ -111,7 +111,8 @@ struct Meter {
         Close(CpuMs());
         if (std::getenv("WINDOW_BENCH_EACH"))  // every frame on stderr: busy and CPU milliseconds
             for (size_t i = 0; i < busy.size(); ++i)
-                std::fprintf(stderr, "%zu %.3f %.3f\n", i, busy[i], i < cpu.size() ? cpu[i] : 0.0);
+                std::fprintf(stderr, "%zu %.3f %.3f step %.3f\n", i, busy[i], i < cpu.size() ? cpu[i] : 0.0,
+                             i < step.size() ? step[i] : 0.0);
         double sum = 0;
         for (double c : cpu) sum += c;
         const double n = static_cast<double>(std::max<size_t>(cpu.size(), 1));
@@ -256,6 +257,7 @@ int Win(const std::string& kind) {
         for (int i = 0; i < 20; ++i) g.Frame(false);
         GameManager::Ins->OnWin();
         for (int i = 0; i < 30; ++i) g.Frame(true);
+        g.meter.Close(CpuMs());  // the next level's creation is not a frame of this win
     }
     g.meter.Print("win", kind);
     return 0;

@@ -158,6 +158,74 @@ TEST(RendererLayers, AMovingHandRedrawsOnlyAroundItself) {
     EXPECT_EQ(differ, 0);
 }
 
+// What a coming frame would pay all at once is done ahead after frames that cost little: the
+// picture of a view switched off below a shown parent is uploaded (a level's solved view), and
+// a render target waits for the next line. Frames drawn whole do none of it, and what a frame
+// that then shows them draws equals a fresh drawing.
+TEST(RendererLayers, QuietFramesPrepareWhatTheNextViewNeeds) {
+    LayerScene sc;
+    auto picture = [](uint8_t shade) {
+        auto t = std::make_shared<Texture>();
+        t->width = t->height = 32;
+        t->rgba.assign(32 * 32 * 4, shade);
+        return t;
+    };
+    GameObject* level = sc.engine().CreateObject("Level");
+    GameObject* solved = sc.engine().CreateObject("Solved");
+    solved->SetParent(level, false);
+    auto* view = solved->AddComponent<SpriteRenderer>();
+    view->sprite = picture(120);
+    view->size = {3, 3};
+    view->sortingOrder = 3;
+    GameObject* card = sc.engine().CreateObject("Card");  // off below an object that is off
+    card->SetParent(solved, false);
+    card->AddComponent<SpriteRenderer>()->sprite = picture(30);
+    card->SetActive(false);
+    solved->SetActive(false);
+    std::vector<Vec3> pts;
+    for (int k = 0; k < 40; ++k) pts.push_back(Wiggle(k));
+    sc.stroke->SetPositions(pts);
+    sc.d.Step();
+
+    Surface a, b;
+    SdlRenderer ra(sc.engine(), a.r, "");
+    const Viewport vp = Viewport::Fit(W, H);
+    ra.BuildFrame(vp);
+    ra.Draw();
+    const size_t shown = ra.CachedTextureCount();
+    ra.PrepareAhead(true);
+    EXPECT_EQ(ra.CachedTextureCount(), shown);  // drawn whole: nothing more this frame
+    for (int frame = 0; frame < 12; ++frame) {
+        sc.d.Step();
+        ra.BuildFrame(vp);
+        ASSERT_FALSE(ra.FrameChanged());
+        ra.PrepareAhead(false);
+        EXPECT_EQ(ra.CachedTextureCount(), shown + 1) << "frame " << frame;  // the view, not the card
+    }
+    EXPECT_TRUE(ra.HasSpareTarget());
+
+    // The view comes on and the stroke starts over (a new layer): nothing is uploaded or made now.
+    solved->SetActive(true);
+    sc.stroke->SetPositions({{-1, -1, 0}, {1, 1, 0}});
+    sc.hint->SetPositionCount(0);
+    auto* fresh = sc.engine().CreateObject("Ink")->AddComponent<LineRenderer>();
+    fresh->color = {0.1f, 0.1f, 0.1f, 1};
+    fresh->sortingOrder = 4;
+    fresh->SetPositions({{-2, 1, 0}, {2, -1, 0}});
+    sc.d.Step();
+    ra.BuildFrame(vp);
+    ra.Draw();
+    EXPECT_EQ(ra.CachedTextureCount(), shown + 1);
+    EXPECT_FALSE(ra.HasSpareTarget());  // the new line's layer took it
+    SdlRenderer rb(sc.engine(), b.r, "");
+    rb.BuildFrame(vp);
+    rb.Draw();
+    int differ = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) differ += a.At(x, y) != b.At(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(RendererLayers, AStrokeFrameDrawsOnlyItsNewPointsWhateverItsLength) {
     size_t vertices[2] = {0, 0};
     int i = 0;

@@ -373,6 +373,7 @@ bool SdlFrontEnd::RenderFrame(bool force) {
         }
     }
     m.renderer->Sweep();
+    m.renderer->PrepareAhead(drew);
     return drew;
 }
 

@@ -70,6 +70,7 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [k, e] : texts_) SDL_DestroyTexture(e.tex);
     for (auto& [k, l] : lineLayers_) SDL_DestroyTexture(l.tex);
     if (still_) SDL_DestroyTexture(still_);
+    if (spare_) SDL_DestroyTexture(spare_);
     if (white_) SDL_DestroyTexture(white_);
     for (auto& [k, e] : scaled_) SDL_DestroyTexture(e.tex);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
@@ -191,11 +192,76 @@ void SdlRenderer::Sweep() {
     // A line's layer goes once the line is gone or empty (a finished stroke).
     for (auto it = lineLayers_.begin(); it != lineLayers_.end();) {
         if (frame_ - it->second.lastUsed > 1) {
-            SDL_DestroyTexture(it->second.tex);
+            Recycle(it->second.tex, it->second.w, it->second.h);
             it = lineLayers_.erase(it);
         } else {
             ++it;
         }
+    }
+}
+
+namespace {
+constexpr int64_t kAheadScanFrames = 60;  // how often a calm scene is looked through for pictures ahead
+constexpr int64_t kSpareCalmFrames = 10;  // frames without a new target before a spare is made
+}  // namespace
+
+void SdlRenderer::FindAhead(const GameObject& go, bool off) {
+    if (!go.ActiveSelf()) {
+        if (off) return;  // two switches away: not one step from the screen
+        off = true;
+    }
+    if (off) {
+        for (const auto& comp : go.Components()) {
+            TextureRef t;
+            if (auto* sr = dynamic_cast<const SpriteRenderer*>(comp.get()))
+                t = sr->sprite;
+            else if (auto* img = dynamic_cast<const Image*>(comp.get()))
+                t = img->sprite;
+            else if (auto* raw = dynamic_cast<const RawImage*>(comp.get()))
+                t = raw->texture;
+            if (t && t->IsDecoded()) ahead_.push_back(t);
+        }
+    }
+    for (int i = 0; i < go.ChildCount(); ++i) FindAhead(*go.Child(i), off);
+}
+
+void SdlRenderer::Recycle(SDL_Texture* tex, int w, int h) {
+    if (!tex) return;
+    if (spare_ || w != outW_ || h != outH_) {
+        SDL_DestroyTexture(tex);
+        return;
+    }
+    spare_ = tex;
+    spareW_ = w;
+    spareH_ = h;
+}
+
+void SdlRenderer::PrepareAhead(bool drew) {
+    if (drew && !lastDamaged_) {  // drawn whole: this frame has paid enough, and much may have changed
+        nextAheadScan_ = 0;
+        return;
+    }
+    if (outW_ > 0 && outH_ > 0 && !(spare_ && spareW_ == outW_ && spareH_ == outH_) &&
+        frame_ - lastTargetMade_ >= kSpareCalmFrames) {
+        if (spare_) SDL_DestroyTexture(spare_);
+        spare_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW_, outH_);
+        spareW_ = spare_ ? outW_ : 0;
+        spareH_ = spare_ ? outH_ : 0;
+        return;
+    }
+    if (ahead_.empty() && frame_ >= nextAheadScan_) {
+        nextAheadScan_ = frame_ + kAheadScanFrames;
+        for (auto& r : engine_.ActiveScene().Roots()) FindAhead(*r, false);
+        for (auto& r : engine_.PersistentScene().Roots()) FindAhead(*r, false);
+    }
+    while (!ahead_.empty()) {
+        const TextureRef t = ahead_.back().lock();
+        ahead_.pop_back();
+        if (!t) continue;
+        const auto it = textures_.find(t.get());
+        if (it != textures_.end() && it->second.version == t->version && it->second.ref.lock() == t) continue;
+        TextureFor(t);
+        return;
     }
 }
 
@@ -799,7 +865,13 @@ bool SdlRenderer::FrameChanged() const {
 bool SdlRenderer::MakeTarget(SDL_Texture*& tex, int& w, int& h, int wantW, int wantH) {
     if (tex && w == wantW && h == wantH) return false;
     if (tex) SDL_DestroyTexture(tex);
-    tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, wantW, wantH);
+    lastTargetMade_ = frame_;
+    if (spare_ && spareW_ == wantW && spareH_ == wantH) {
+        tex = spare_;  // made in a quiet frame: its memory is already the process's
+        spare_ = nullptr;
+    } else {
+        tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, wantW, wantH);
+    }
     w = tex ? wantW : 0;
     h = tex ? wantH : 0;
     return true;

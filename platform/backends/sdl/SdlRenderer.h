@@ -89,12 +89,19 @@ public:
 
     // Frees textures whose Texture nobody holds, and texts unused for a while.
     void Sweep();
+    // Called after every frame; `drew` says whether it was drawn. After a frame that cost little
+    // (not drawn, or only in part) it does one piece of the work a coming frame would otherwise
+    // do all at once: uploading a texture of a picture now switched off (a level's solved view,
+    // the win group), or making a render target of the output's size ready for the next line
+    // layer.
+    void PrepareAhead(bool drew);
     // Forgets what was drawn: the next Draw draws everything from nothing (layers, still part).
     void Invalidate();
 
     // For tests and benchmarks.
     size_t CommandCount() const { return cmds_.size(); }
     size_t CachedTextureCount() const { return textures_.size(); }
+    bool HasSpareTarget() const { return spare_ != nullptr; }
     size_t CachedTextCount() const { return texts_.size(); }
     size_t LineLayerCount() const { return lineLayers_.size(); }
     // Vertices written into line layers by the last Draw (new segments only).
@@ -158,6 +165,10 @@ private:
     void BuildWorld();
     void BuildCanvases();
     void FindCanvases(GameObject& go);
+    // Textures of switched-off objects below switched-on parents, into ahead_.
+    void FindAhead(const GameObject& go, bool off);
+    // A target no longer used: kept as the spare when it fits the output and none is kept.
+    void Recycle(SDL_Texture* tex, int w, int h);
     void BuildWidgetTree(GameObject& go, float sink, float darken, float alpha);
 
     // Emits a textured (tex may be null: solid) quad given its corners in output pixels:
@@ -240,8 +251,13 @@ private:
         Renderer* r;
         ParticleSystem* p;
     };
-    std::vector<Item> items_;        // scratch: this frame's world items
-    std::vector<Canvas*> canvases_;  // scratch: this frame's canvases
+    SDL_Texture* spare_ = nullptr;  // a target made ahead; MakeTarget takes it when the size fits
+    int spareW_ = 0, spareH_ = 0;
+    int64_t lastTargetMade_ = 0;                 // frame_ when MakeTarget last made or took a target
+    std::vector<std::weak_ptr<Texture>> ahead_;  // to upload ahead, one per quiet frame
+    int64_t nextAheadScan_ = 0;                  // frame_ at which the scene is looked through again
+    std::vector<Item> items_;                    // scratch: this frame's world items
+    std::vector<Canvas*> canvases_;              // scratch: this frame's canvases
 };
 
 // SDL colour from an engine colour (channels clamped to 0..1).
