@@ -680,14 +680,14 @@ LEVEL_SUBJECT(watch) {
         p.Fill(RoundRect({52, 205 * y}, 26, 60, 8), col::grey, 6);
     }
     p.BeginPart();
-    p.Tube({{0, 200}, {0, 470}}, 84, col::brown);
-    for (double y : {300.0, 350.0, 400.0}) p.Dot({0, y}, 9);
-    p.EndPart({{0, 200}, {0, 470}});
-    p.Tube({{0, -200}, {0, -330}}, 84, col::brown);
+    p.Tube({{0, 200}, {0, 430}}, 76, col::brown);
+    for (double y : {290.0, 335.0, 380.0}) p.Dot({0, y}, 9);
+    p.EndPart({{0, 200}, {0, 430}});
+    p.Tube({{0, -200}, {0, -340}}, 76, col::brown);
     // The buckle: a frame across the lower strap's end, its tongue pointing up.
-    p.Fill(RoundRect({0, -350}, 130, 56, 14), col::grey, 6);
-    p.Fill(RoundRect({0, -350}, 86, 22, 6), col::brown, 5);
-    p.Line({{0, -350}, {0, -300}}, 8);
+    p.Fill(RoundRect({0, -372}, 130, 56, 14), col::grey, 6);
+    p.Fill(RoundRect({0, -372}, 86, 22, 6), col::brown, 5);
+    p.Line({{0, -372}, {0, -322}}, 8);
     p.Fill(Circle({0, 0}, 210), col::yellow);
     p.Fill(Circle({0, 0}, 170), col::white);
     p.Fill(RoundRect({228, 0}, 36, 46, 8), col::yellow, 6);
