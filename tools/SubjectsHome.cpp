@@ -10,13 +10,14 @@ LEVEL_SUBJECT(cup) {
     p.TubePart(Smooth({{150, 98}, {222, 92}, {250, 28}, {218, -32}, {138, -44}}), 22, c);
     p.Route("rim", Smooth({{160, 120}, {232, 112}, {258, 36}, {222, -34}, {138, -48}}));
     p.BeginPart();
-    p.Fill(RoundRect({-40, 40}, 22, 260, 11, -18), col::grey);
-    p.EndPart({{-80, 160}, {0, -80}});
+    p.Fill(RoundRect({-80, 90}, 26, 300, 13, 18), col::grey);
+    p.EndPart({{-126, 232}, {-34, -52}});
     p.Fill(Join(Join({{-160, 120}, {160, 120}}, Quad({160, 120}, {160, -150}, {0, -150})),
                 Quad({0, -150}, {-160, -150}, {-160, 120})),
            c);
     p.Fill(Ellipse({0, 120}, 160, 28), col::brown);
     p.LinePart(Smooth({{20, 190}, {-20, 240}, {30, 290}, {-10, 350}}), 8);
+    p.Line(Smooth({{90, 180}, {60, 220}, {100, 260}, {70, 310}}), 8);
 }
 
 // 0 long hand, 1 short hand, 2 pendulum

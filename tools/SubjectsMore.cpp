@@ -452,6 +452,7 @@ LEVEL_SUBJECT(burger) {
     p.Fill(Rect({0, -20}, 560, 34), col::yellow);
     p.BeginPart();
     const Path lettuce = Wave({-300, 20}, {300, 20}, 16, 6);
+    p.Flat(Rect({0, 19}, 550, 34), col::leaf);  // no paper shows between the waves
     p.Line(lettuce, 36, col::ink);
     p.Line(lettuce, 22, col::leaf);
     p.EndPart(lettuce);
@@ -544,12 +545,14 @@ LEVEL_SUBJECT(lighthouse) {
 LEVEL_SUBJECT(castle) {
     p.LinePart({{0, 190}, {0, 390}}, 9);
     p.Fill({{0, 390}, {110, 355}, {0, 320}}, col::red, 6);
-    Path wall{{-300, -300}, {300, -300}, {300, 100}};
+    // Five merlons with a merlon at each end, so neither end looks broken off.
+    Path wall{{-300, -300}, {300, -300}};
+    const double merlon = 60, gap = 75;
     for (int i = 0; i < 5; ++i) {
-        const double x = 300 - i * 120.0;
-        wall = Join(wall, {{x, 160}, {x - 60, 160}, {x - 60, 100}, {x - 120, 100}});
+        const double right = 300 - i * (merlon + gap);
+        wall = Join(wall, {{right, 160}, {right - merlon, 160}});
+        if (i < 4) wall = Join(wall, {{right - merlon, 100}, {right - merlon - gap, 100}});
     }
-    wall = Join(wall, {{-300, 160}});
     p.Fill(Join(Reverse(wall), {}), col::grey);
     p.Fill(Rect({0, 50}, 160, 280), col::grey);
     p.BeginPart();
@@ -577,14 +580,16 @@ LEVEL_SUBJECT(igloo) {
 LEVEL_SUBJECT(robot) {
     p.LinePart(Smooth({{0, 250}, {20, 330}, {-20, 390}}), 9);
     p.Fill(Circle({-20, 395}, 22), col::red);
+    // The neck and the arms' roots are covered by the body: every part meets it.
+    p.Fill(Rect({0, 70}, 90, 50), col::dark);
+    p.Tube({{-150, 20}, {-270, -200}}, 30, col::grey);
+    p.TubePart({{150, 20}, {280, -190}}, 30, col::grey);
     p.Fill(RoundRect({0, 170}, 260, 170, 30), col::grey);
     p.Fill(Circle({-60, 180}, 28), col::yellow);
     p.Fill(Circle({60, 180}, 28), col::yellow);
     p.Line({{-50, 115}, {50, 115}}, 8);
     p.Fill(RoundRect({0, -110}, 320, 340, 30), col::grey);
     p.Fill(RoundRect({0, -80}, 160, 120, 20), col::teal);
-    p.Tube({{-200, -10}, {-280, -200}}, 30, col::grey);
-    p.TubePart({{200, -10}, {300, -190}}, 30, col::grey);
     p.Fill(Rect({-80, -330}, 60, 100), col::dark);
     p.Fill(Rect({80, -330}, 60, 100), col::dark);
 }

@@ -127,6 +127,7 @@ LEVEL_SUBJECT(fish) {
     p.Fill(Ellipse({0, 0}, 200, 120), c);
     p.Line(Arc({120, 0}, 90, 140, 220), 6);
     p.Dot({-110, 25}, 16);
+    p.Line(Smooth({{-198, -18}, {-175, -30}, {-150, -24}}), 6);
     // Bubbles rising from the mouth (as a part, their path is the stroke).
     p.BeginPart();
     const Path rise = Smooth({{-210, 20}, {-250, 120}, {-220, 220}, {-260, 330}});

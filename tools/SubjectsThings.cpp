@@ -43,7 +43,7 @@ LEVEL_SUBJECT(car) {
     p.LinePart({{-120, 160}, {-200, 320}}, 7);
 }
 
-// 0 roof, 1 chimney, 2 smoke, 3 path
+// 0 chimney, 1 smoke, 2 roof
 LEVEL_SUBJECT(house) {
     p.TubePart({{90, 160}, {90, 280}, {160, 280}, {160, 110}}, 20, col::brown);
     p.LinePart(Smooth({{125, 300}, {100, 350}, {150, 390}, {120, 440}}), 9);
@@ -52,11 +52,12 @@ LEVEL_SUBJECT(house) {
     p.Fill({{-250, 60}, {0, 280}, {250, 60}}, col::red);
     p.EndPart({{-250, 60}, {0, 280}, {250, 60}});
     p.Fill(Rect({0, -120}, 420, 360), col::cream);
+    p.Fill({{20, -300}, {100, -300}, {140, -420}, {-20, -420}}, col::sand, 6);
     p.Fill(RoundRect({60, -200}, 100, 200, 12), col::brown);
+    p.Dot({88, -205}, 9);
     p.Fill(Rect({-110, -60}, 110, 110), col::sky);
     p.Line({{-110, -115}, {-110, -5}}, 6);
     p.Line({{-165, -60}, {-55, -60}}, 6);
-    p.LinePart(Smooth({{60, -300}, {40, -360}, {140, -400}, {120, -460}}), 9);
 }
 
 // 0 right half, 1 left half
@@ -137,9 +138,12 @@ LEVEL_SUBJECT(bow) {
     p.TubePart(Join({{-40, 300}}, Smooth({{-40, 300}, {100, 150}, {100, -150}, {-40, -300}})), 20, col::brown);
     p.LinePart({{-40, 300}, {-40, -300}}, 5);
     p.BeginPart();
-    p.Line({{-200, 0}, {200, 0}}, 8);
+    // Nocked: the arrow's tail, with its feathers, sits on the string.
+    p.Line({{-40, 0}, {200, 0}}, 8);
     p.Fill({{200, 20}, {240, 0}, {200, -20}}, col::dark, 5);
-    p.EndPart({{-200, 0}, {200, 0}});
+    p.Fill({{-36, 4}, {6, 4}, {-20, 30}}, col::coral, 5);
+    p.Fill({{-36, -4}, {6, -4}, {-20, -30}}, col::coral, 5);
+    p.EndPart({{-40, 0}, {200, 0}});
 }
 
 // 0 seam left, 1 seam right
