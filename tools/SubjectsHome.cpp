@@ -183,7 +183,10 @@ LEVEL_SUBJECT(hanger) {
 
 // 0 cable
 LEVEL_SUBJECT(mouse) {
-    p.LinePart(Smooth({{0, 200}, {40, 300}, {180, 260}, {120, 120}, {250, 60}, {300, 200}}), 9);
+    // The cable runs from the mouse's nose to its plug, both in the picture.
+    p.LinePart(Smooth({{0, 200}, {30, 330}, {170, 370}, {290, 260}, {300, 60}, {280, -90}}), 9);
+    p.Fill(RoundRect({280, -140}, 56, 100, 12, 4), col::dark);
+    p.Fill(RoundRect({281, -215}, 34, 50, 4, 4), col::grey, 6);
     p.Fill(Ellipse({0, 0}, 130, 200), col::grey);
     p.Line({{0, 200}, {0, 45}}, 6);
     // The buttons' edge meets the body's outline at both sides (half-width 124 at y 60).

@@ -667,10 +667,15 @@ LEVEL_SUBJECT(caterpillar) {
     p.Fill(Circle({240, 245}, 16), col::ink);
 }
 
-// 0 loose thread
+// 0 loose thread (to the knitting)
 LEVEL_SUBJECT(yarn) {
     p.Fill(Circle({0, 0}, 200), col::red);
-    p.LinePart(Smooth({{150, -130}, {250, -250}, {150, -330}, {0, -300}, {-120, -380}}), 8);
+    // The loose thread runs from the ball to the knitting it becomes.
+    p.LinePart(Smooth({{150, -130}, {250, -260}, {150, -370}, {0, -330}, {-130, -380}}), 8);
+    p.Line({{-300, -330}, {-110, -470}}, 10, col::brown);
+    p.Line({{-300, -470}, {-110, -330}}, 10, col::brown);
+    p.Fill(RoundRect({-205, -430}, 130, 90, 16), col::red);
+    for (double x : {-240.0, -205.0, -170.0}) p.Line({{x - 12, -405}, {x, -420}, {x + 12, -405}}, 5);
     p.Line(Arc({0, 0}, 200, 100, 260), 5);
     p.Line(Arc({0, 0}, 200, -80, 80), 5);
     p.Line(Arc({-300, 0}, 340, -34, 34), 5);

@@ -20,7 +20,7 @@ LEVEL_SUBJECT(face) {
     p.LinePart(Smooth({{0, 30}, {-20, -20}, {10, -30}}), 8);
 }
 
-// 0 string, 1 tail, 2 cross spar
+// 0 string, 1 tail (routes: "down", hanging straight), 2 cross spar
 LEVEL_SUBJECT(kite) {
     const Rgb c = a.Int("c", 0) ? col::teal : col::coral;
     const P top{-60, 360}, left{-230, 170}, right{110, 170}, bottom{-60, -40};
@@ -39,6 +39,7 @@ LEVEL_SUBJECT(kite) {
         p.Fill({q + P{-24, 12}, q + P{24, -12}, q + P{24, 12}, q + P{-24, -12}}, col::blue, 5);
     }
     p.EndPart(tail);
+    p.Route("down", Smooth({bottom, {-80, -150}, {-60, -250}, {-90, -340}}));
     p.LinePart({left, right}, 7);
     p.Fill(RoundRect({200, -390}, 60, 40, 10), col::brown);
 }
@@ -97,10 +98,11 @@ LEVEL_SUBJECT(flower) {
     p.Fill(Circle({0, 150}, 60), col::yellow);
 }
 
-// 0 tail, 1 whisker, 2 mouth
+// 0 tail (routes: "up", curving straight up), 1 whisker, 2 mouth
 LEVEL_SUBJECT(cat) {
     const Rgb fur = a.Int("c", 0) ? col::grey : col::orange;
     p.LinePart(Smooth({{155, -250}, {270, -210}, {240, -80}, {300, 20}}), 22);
+    p.Route("up", Smooth({{155, -250}, {250, -220}, {280, -110}, {270, 20}}));
     p.Fill(Ellipse({0, -200}, 170, 150), fur);
     p.Fill({{-150, 150}, {-160, 300}, {-60, 210}}, fur);
     p.Fill({{150, 150}, {160, 300}, {60, 210}}, fur);
@@ -212,7 +214,7 @@ LEVEL_SUBJECT(rabbit) {
     p.EndPart(Arc({175, -230}, 40, 90, -200));
 }
 
-// 0 tail, 1 leash
+// 0 tail, 1 leash (routes: "straight", from the collar straight to the hand loop)
 LEVEL_SUBJECT(dog) {
     p.LinePart(Smooth({{210, 0}, {290, 60}, {300, 170}}), 20);
     p.Fill(RoundRect({40, -40}, 340, 150, 70), col::sand);
@@ -222,7 +224,12 @@ LEVEL_SUBJECT(dog) {
     p.Fill(Circle({-250, 60}, 14), col::ink, 0);
     p.Dot({-175, 110}, 12);
     p.Fill(RoundRect({-100, 20}, 30, 80, 10, 30), col::red);
+    // The leash's hand loop shows where its far end is.
+    Path loop = Ellipse({-95, 392}, 26, 44, 20);
+    loop.push_back(loop.front());
+    p.Line(loop, 8, col::red);
     p.LinePart(Smooth({{-95, 10}, {-40, 140}, {0, 260}, {-80, 350}}), 7);
+    p.Route("straight", Smooth({{-95, 10}, {-50, 180}, {-80, 350}}));
 }
 
 // 0 tail
