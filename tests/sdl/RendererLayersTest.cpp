@@ -226,6 +226,53 @@ TEST(RendererLayers, QuietFramesPrepareWhatTheNextViewNeeds) {
     EXPECT_EQ(differ, 0);
 }
 
+// A picture that shows only part of its square (the hand's lower corner) costs, and redraws
+// where it moves, only the part that shows; what is drawn equals a fresh drawing, and the part
+// that shows is there.
+TEST(RendererLayers, APictureWithTransparentMarginsRedrawsOnlyWhatShows) {
+    LayerScene sc;
+    auto pic = std::make_shared<Texture>();
+    pic->width = pic->height = 64;
+    pic->rgba.assign(64 * 64 * 4, 0);
+    for (int y = 40; y < 56; ++y)
+        for (int x = 36; x < 56; ++x) {
+            uint8_t* p = &pic->rgba[(static_cast<size_t>(y) * 64 + x) * 4];
+            p[0] = 250, p[1] = 20, p[2] = 20, p[3] = 255;
+        }
+    sc.hand->gameObject().GetComponent<Image>()->sprite = pic;
+    sc.hand->gameObject().GetComponent<Image>()->color = {1, 1, 1, 1};
+    sc.hand->sizeDelta = {128, 128};
+    Surface a, b;
+    SdlRenderer ra(sc.engine(), a.r, "");
+    const Viewport vp = Viewport::Fit(W, H);
+    int partial = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        sc.hand->anchoredPosition = {300 + 6.f * static_cast<float>(frame), 640 - 4.f * static_cast<float>(frame)};
+        sc.d.Step();
+        ra.BuildFrame(vp);
+        ra.Draw();
+        if (const SDL_Rect* d = ra.LastDamage()) {
+            ++partial;
+            // 20 x 16 texels shown at twice their size, a texel of margin each side, the move and
+            // the filtering margin: far less than the 128-unit square.
+            EXPECT_LE(d->w, 44 + 6 + 6);
+            EXPECT_LE(d->h, 36 + 4 + 6);
+        }
+    }
+    EXPECT_GE(partial, 10);
+    SdlRenderer rb(sc.engine(), b.r, "");
+    rb.BuildFrame(vp);
+    rb.Draw();
+    int differ = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) differ += a.At(x, y) != b.At(x, y);
+    EXPECT_EQ(differ, 0);
+    // Box centre (366, 684 from the top) less 64, plus texel 46 x 2 (red's middle).
+    const Uint32 red = a.At(366 - 64 + 92, 684 - 64 + 96);
+    EXPECT_GT(Channel(red, 16), 200);
+    EXPECT_LT(Channel(red, 8), 60);
+}
+
 TEST(RendererLayers, AStrokeFrameDrawsOnlyItsNewPointsWhateverItsLength) {
     size_t vertices[2] = {0, 0};
     int i = 0;

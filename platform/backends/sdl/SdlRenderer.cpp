@@ -31,6 +31,11 @@ constexpr size_t kTextKeepCount = 24;     // and beyond this many, the least rec
 constexpr float kPressedSink = 4;         // canvas units
 constexpr float kPressedDarken = 0.85f;
 constexpr uint8_t kNearest = 0x80;  // in Cmd::flip: copy without filtering
+// A picture moving at a fractional position lands a pixel wider or narrower from frame to frame
+// (the tutorial hand): its copies at those sizes are made when a size comes back within a few
+// draws, and kept while it keeps coming back.
+constexpr int64_t kScaledAgainDraws = 3;
+constexpr int64_t kScaledKeepDraws = 30;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
@@ -39,6 +44,43 @@ SDL_FPoint Lerp(SDL_FPoint a, SDL_FPoint b, float t) { return {a.x + (b.x - a.x)
 bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
 
 Color Tint(Color c, float alpha, float darken) { return {c.r * darken, c.g * darken, c.b * darken, c.a * alpha}; }
+
+// Keeps texels [c0, c1) x [r0, r1) of the copy's source, each where it was drawn.
+void KeepTexels(SDL_Rect& src, SDL_FRect& dst, int c0, int r0, int c1, int r1) {
+    const float sx = dst.w / static_cast<float>(src.w), sy = dst.h / static_cast<float>(src.h);
+    dst = {dst.x + static_cast<float>(c0) * sx, dst.y + static_cast<float>(r0) * sy, static_cast<float>(c1 - c0) * sx,
+           static_cast<float>(r1 - r0) * sy};
+    src = {src.x + c0, src.y + r0, c1 - c0, r1 - r0};
+}
+
+// The bounds of the texels that are not wholly transparent; empty when there are none. An
+// opaque picture costs a row and a column to look at.
+SDL_Rect VisibleBounds(const Texture& t) {
+    const int w = t.width, h = t.height;
+    auto shows = [&](int x, int y) {
+        return t.rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + x) * 4 + 3] != 0;
+    };
+    auto rowShows = [&](int y) {
+        for (int x = 0; x < w; ++x)
+            if (shows(x, y)) return true;
+        return false;
+    };
+    int top = 0;
+    while (top < h && !rowShows(top)) ++top;
+    if (top == h) return {0, 0, 0, 0};
+    int bottom = h - 1;
+    while (bottom > top && !rowShows(bottom)) --bottom;
+    auto columnShows = [&](int x) {
+        for (int y = top; y <= bottom; ++y)
+            if (shows(x, y)) return true;
+        return false;
+    };
+    int left = 0;
+    while (!columnShows(left)) ++left;
+    int right = w - 1;
+    while (right > left && !columnShows(right)) --right;
+    return {left, top, right - left + 1, bottom - top + 1};
+}
 
 }  // namespace
 
@@ -90,6 +132,7 @@ SDL_Texture* SdlRenderer::TextureFor(const TextureRef& t) {
         if (SDL_QueryTexture(it->second.tex, nullptr, nullptr, &w, &h) == 0 && w == t->width && h == t->height &&
             SDL_UpdateTexture(it->second.tex, nullptr, t->rgba.data(), t->width * 4) == 0) {
             it->second.version = t->version;
+            visible_.erase(it->second.tex);  // new pixels every frame (a clip) are not looked through
             serials_[it->second.tex] = ++nextSerial_;
             return it->second.tex;
         }
@@ -108,6 +151,7 @@ SDL_Texture* SdlRenderer::TextureFor(const TextureRef& t) {
         return nullptr;
     }
     serials_[tex] = ++nextSerial_;
+    if (const SDL_Rect v = VisibleBounds(*t); v.w != t->width || v.h != t->height) visible_[tex] = v;
     SDL_UpdateTexture(tex, nullptr, t->rgba.data(), t->width * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
@@ -181,14 +225,14 @@ void SdlRenderer::Sweep() {
         texts_.erase(oldest);
     }
     for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (it->second.lastUsed < draws_ || !serials_.count(it->first.tex)) {
+        if (it->second.lastUsed < draws_ - kScaledKeepDraws || !serials_.count(it->first.tex)) {
             SDL_DestroyTexture(it->second.tex);
             it = scaled_.erase(it);
         } else {
             ++it;
         }
     }
-    std::erase_if(scaledAsked_, [this](const auto& a) { return a.second < draws_; });
+    std::erase_if(scaledAsked_, [this](const auto& a) { return a.second < draws_ - kScaledAgainDraws; });
     // A line's layer goes once the line is gone or empty (a finished stroke).
     for (auto it = lineLayers_.begin(); it != lineLayers_.end();) {
         if (frame_ - it->second.lastUsed > 1) {
@@ -278,6 +322,7 @@ void SdlRenderer::Invalidate() {
 void SdlRenderer::Forget(SDL_Texture* tex) {
     if (!tex) return;
     serials_.erase(tex);
+    visible_.erase(tex);
     SDL_DestroyTexture(tex);
 }
 
@@ -288,7 +333,7 @@ SDL_Texture* SdlRenderer::ScaledFor(SDL_Texture* tex, uint32_t revision, const S
         return it->second.tex;
     }
     int64_t& asked = scaledAsked_[key];
-    const bool again = asked == draws_ - 1;
+    const bool again = asked > 0 && asked >= draws_ - kScaledAgainDraws;
     asked = draws_;
     if (!again) return nullptr;  // a size that changes every frame (a shrinking mark) is not kept
     TextureRef source;
@@ -353,7 +398,8 @@ void SdlRenderer::Quad(SDL_Texture* tex, const SDL_FPoint c[4], const SDL_FPoint
             cmd.src = {static_cast<int>(std::lround(u0 * w)), static_cast<int>(std::lround(v0 * h)),
                        std::max(1, static_cast<int>(std::lround((u1 - u0) * w))),
                        std::max(1, static_cast<int>(std::lround((v1 - v0) * h)))};
-            ClipCopy(cmd);
+            CropToVisible(cmd);
+            if (cmd.dst.w > 0 && cmd.dst.h > 0) ClipCopy(cmd);
             if (cmd.dst.w <= 0 || cmd.dst.h <= 0) return;
             // Software, blown up more than twice (a check mark entering at seven times its size):
             // SDL filters such a blended copy through two temporary surfaces as large as the
@@ -373,6 +419,22 @@ void SdlRenderer::Quad(SDL_Texture* tex, const SDL_FPoint c[4], const SDL_FPoint
     cmds_.back().vertexCount += 6;
 }
 
+// A picture with transparent margins (the tutorial hand fills a quarter of its square) is drawn,
+// and redrawn where it moves, only over the texels that show, with one texel of margin so the
+// filtering at its edge still meets the same transparent neighbours.
+void SdlRenderer::CropToVisible(Cmd& cmd) const {
+    const auto it = visible_.find(cmd.tex);
+    if (cmd.flip != 0 || it == visible_.end() || cmd.src.w <= 0 || cmd.src.h <= 0) return;
+    const SDL_Rect& v = it->second;
+    const int c0 = std::max(0, v.x - 1 - cmd.src.x), r0 = std::max(0, v.y - 1 - cmd.src.y);
+    const int c1 = std::min(cmd.src.w, v.x + v.w + 1 - cmd.src.x), r1 = std::min(cmd.src.h, v.y + v.h + 1 - cmd.src.y);
+    if (c1 <= c0 || r1 <= r0 || v.w == 0) {
+        cmd.dst.w = cmd.dst.h = 0;
+        return;
+    }
+    if (c0 > 0 || r0 > 0 || c1 < cmd.src.w || r1 < cmd.src.h) KeepTexels(cmd.src, cmd.dst, c0, r0, c1, r1);
+}
+
 // A copy much larger than the design area (a picture entering at seven times its size) is cut
 // to the texels that land inside it, so it costs what it shows.
 void SdlRenderer::ClipCopy(Cmd& cmd) const {
@@ -390,9 +452,7 @@ void SdlRenderer::ClipCopy(Cmd& cmd) const {
         cmd.dst.w = cmd.dst.h = 0;
         return;
     }
-    cmd.dst = {cmd.dst.x + static_cast<float>(c0) * sx, cmd.dst.y + static_cast<float>(r0) * sy,
-               static_cast<float>(c1 - c0) * sx, static_cast<float>(r1 - r0) * sy};
-    cmd.src = {cmd.src.x + c0, cmd.src.y + r0, c1 - c0, r1 - r0};
+    KeepTexels(cmd.src, cmd.dst, c0, r0, c1, r1);
 }
 
 namespace {
@@ -909,7 +969,40 @@ void SdlRenderer::UpdateLineLayers() {
     if (switched) SDL_SetRenderTarget(renderer_, prev);
 }
 
+bool SdlRenderer::OutsideDamage(const Cmd& c) const {
+    if (!damaging_ || c.kind == Cmd::Clear || c.kind == Cmd::Clip) return false;
+    float x0 = c.dst.x, y0 = c.dst.y, x1 = c.dst.x + c.dst.w, y1 = c.dst.y + c.dst.h;
+    if (c.kind == Cmd::Geometry) {
+        if (static_cast<size_t>(c.firstVertex) + c.vertexCount > verts_.size()) return false;
+        x0 = y0 = 1e9f;
+        x1 = y1 = -1e9f;
+        for (uint32_t k = c.firstVertex; k < c.firstVertex + c.vertexCount; ++k) {
+            const SDL_FPoint p = verts_[k].position;
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    // A pixel of margin for filtering and the software renderer's rounding.
+    return x1 + 1 < static_cast<float>(damage_.x) || y1 + 1 < static_cast<float>(damage_.y) ||
+           x0 - 1 > static_cast<float>(damage_.x + damage_.w) || y0 - 1 > static_cast<float>(damage_.y + damage_.h);
+}
+
 void SdlRenderer::Play(const Cmd& c) {
+    if (OutsideDamage(c)) {
+        // It would draw nothing through the clip; its copy at the shown size is kept for later.
+        const ScaledKey key{c.tex,
+                            c.revision,
+                            c.src.x,
+                            c.src.y,
+                            c.src.w,
+                            c.src.h,
+                            static_cast<int>(c.dst.w),
+                            static_cast<int>(c.dst.h)};
+        if (auto it = scaled_.find(key); c.kind == Cmd::Copy && it != scaled_.end()) it->second.lastUsed = draws_;
+        return;
+    }
     switch (c.kind) {
         case Cmd::Clear:
             SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, 255);

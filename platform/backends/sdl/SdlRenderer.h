@@ -175,6 +175,7 @@ private:
     // bottom left, top left, top right, bottom right; uv over the same corners.
     void Quad(SDL_Texture* tex, const SDL_FPoint c[4], const SDL_FPoint uv[4], SDL_Color col);
     void ClipCopy(Cmd& cmd) const;
+    void CropToVisible(Cmd& cmd) const;
     void Occlude();  // after an opaque plain rectangle: drops what it covers
     uint32_t SerialOf(SDL_Texture* tex) const;
     void Forget(SDL_Texture* tex);  // destroys an uploaded texture
@@ -188,6 +189,8 @@ private:
     void Tessellate(std::vector<SDL_Vertex>& out, const std::vector<SDL_FPoint>& p, size_t from, float half,
                     SDL_Color col, bool dashed) const;
     void Play(const Cmd& c);
+    // Drawing only the damage: the command lies wholly outside it.
+    bool OutsideDamage(const Cmd& c) const;
     bool SameCmds(size_t count, const std::vector<Cmd>& other, const std::vector<SDL_Vertex>& otherVerts) const;
     bool MakeTarget(SDL_Texture*& tex, int& w, int& h, int wantW, int wantH);
     // The bounds of the commands that differ from those last drawn; false when drawing it all.
@@ -220,6 +223,7 @@ private:
     std::vector<const LineRenderer*> layerOrder_;  // this frame's layers, by Layer command index
     uint32_t layerSerial_ = 0;
     std::map<SDL_Texture*, uint32_t> serials_;  // upload serial of each live texture
+    std::map<SDL_Texture*, SDL_Rect> visible_;  // pictures with transparent margins: the texels that show
     uint32_t nextSerial_ = 0;
     int outW_ = 0, outH_ = 0;  // the render target's size in Draw
     struct ScaledKey {
