@@ -667,11 +667,12 @@ LEVEL_SUBJECT(caterpillar) {
     p.Fill(Circle({240, 245}, 16), col::ink);
 }
 
-// 0 loose thread (to the knitting)
+// 0 loose thread (to the knitting; routes: "direct", sagging straight there)
 LEVEL_SUBJECT(yarn) {
     p.Fill(Circle({0, 0}, 200), col::red);
     // The loose thread runs from the ball to the knitting it becomes.
     p.LinePart(Smooth({{150, -130}, {250, -260}, {150, -370}, {0, -330}, {-130, -380}}), 8);
+    p.Route("direct", Smooth({{150, -130}, {180, -280}, {60, -370}, {-130, -380}}));
     p.Line({{-300, -330}, {-110, -470}}, 10, col::brown);
     p.Line({{-300, -470}, {-110, -330}}, 10, col::brown);
     p.Fill(RoundRect({-205, -430}, 130, 90, 16), col::red);
