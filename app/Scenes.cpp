@@ -62,7 +62,11 @@ void BuildLoading(Engine& e, const json& s) {
     bar->fillMethod = Image::FillMethod::Horizontal;
     bar->raycastTarget = false;
 
-    roots.Make("LoadingManager")->AddComponent<LoadingManager>()->loadingBar = bar;
+    auto* manager = roots.Make("LoadingManager")->AddComponent<LoadingManager>();
+    manager->loadingBar = bar;
+    // Set by a front end that showed a loading screen of its own first (the browser page).
+    if (const auto it = s.find("shownBefore"); it != s.end() && it->is_number())
+        manager->shownBefore = it->get<float>();
     roots.ActivateAll();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/LoadingManager.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/core/Engine.h"
@@ -9,12 +10,13 @@
 using namespace platform;
 
 void LoadingManager::Awake() {
-    if (loadingBar) loadingBar->fillAmount = 0;
+    shownBefore = std::clamp(shownBefore, 0.f, 0.5f);
+    if (loadingBar) loadingBar->fillAmount = shownBefore;
 }
 
 void LoadingManager::Start() {
     engine().SetTargetFrameRate(60);
-    if (loadingBar) loadingBar->fillAmount = 0;
+    if (loadingBar) loadingBar->fillAmount = shownBefore;
     StartRoutine(Loading());
 }
 
@@ -23,12 +25,13 @@ Routine LoadingManager::Loading() {
     auto waitTime = std::make_shared<float>(0.f);
     auto finished = std::make_shared<bool>(false);
     Handle<Image> bar = loadingBar;
+    const float before = shownBefore;
     engine()
         .tweens()
         .To([waitTime] { return *waitTime; },
-            [waitTime, bar](float v) {
+            [waitTime, bar, before](float v) {
                 *waitTime = v;
-                if (bar) bar->fillAmount = v;
+                if (bar) bar->fillAmount = std::max(v, before);
             },
             0.5f, 2.f)
         .SetTarget(&gameObject())

@@ -54,6 +54,7 @@ constexpr const char* kDataFolder = "/data";
 constexpr const char* kShots = "/shots";
 constexpr int kLevels = 165;
 constexpr float kScriptStep = 1.f / 60.f;
+constexpr int kFolderCheckFrames = 10;
 
 bool IsPlainName(const std::string& s) {
     if (s.empty() || s.size() > 64) return false;
@@ -109,6 +110,8 @@ struct Page {
     bool scriptReported = false;
     int framesSinceFolderCheck = 0;
     std::string folderProblem;
+    int storedLevel = 0;          // the store's next level, read once per frame
+    std::string publishedStatus;  // the last status given to the page (counters aside)
 
     // --- levels on demand ---
     // Starts fetching what `level` needs (its description, then the pictures it names); true
@@ -131,13 +134,14 @@ struct Page {
         web::FetchFile("res/" + path, file);
         return web::FileStateOf(file) != web::FileState::Fetching;
     }
+    // A store query each time: Run reads it once per frame into storedLevel.
     int StoredLevel() {
         const int n = e.Service<Store>().GetInt(keys::CurLevel, 1);
         return n >= 1 && n <= kLevels ? n : 1;
     }
     // The level to be created next and the one after: true while the next one is ready.
     bool PrefetchAround() {
-        const int next = StoredLevel();
+        const int next = storedLevel = StoredLevel();
         const bool ready = EnsureLevel(next);
         EnsureLevel(next % kLevels + 1);
         if (GameManager::Ins && GameManager::Ins->curLevel) EnsureLevel(GameManager::Ins->curLevelNum % kLevels + 1);
@@ -189,7 +193,12 @@ struct Page {
             e.log().Info("adverts: the page's advert bridge serves the primary network");
         }
         RegisterGameComponents(e);
-        RegisterScenes(e, LoadSceneSettings(e, kSettings));
+        SceneSettings settings = LoadSceneSettings(e, kSettings);
+        // The page drew the loading screen while the game downloaded: the game's own goes on
+        // from the bar it showed. A script starts from nothing, as on the desktop.
+        if (web::QueryValue("script").empty() && settings.loading.is_object())
+            settings.loading["shownBefore"] = web::LoadingBarShown();
+        RegisterScenes(e, settings);
         StartScript();
     }
 
@@ -324,14 +333,19 @@ struct Page {
                 std::printf("lastline: first frame shown\n");
             }
         }
-        if (web::PersistentFolder::SyncIfChanged() || ++framesSinceFolderCheck >= 60) {
+        // The folder is compared with what IndexedDB holds a few times a second (a walk over its
+        // files); a hidden or closed page writes it at once.
+        if (++framesSinceFolderCheck >= kFolderCheckFrames) {
             framesSinceFolderCheck = 0;
+            web::PersistentFolder::SyncIfChanged();
             ReportFolderProblem();
         }
         Publish();
     }
 
+    // The counters go to the page every frame; the rest only when it changed.
     void Publish() {
+        web::PublishCounters(frames, presented);
         const int level = GameManager::Ins && GameManager::Ins->curLevel ? GameManager::Ins->curLevelNum : 0;
         const bool playable = LevelPlayable();
         if (playable && level != lastPlayableLevel) {
@@ -339,14 +353,16 @@ struct Page {
             std::printf("lastline: level %d playable\n", level);
         }
         nlohmann::json s = {
-            {"phase", "running"}, {"ready", firstFrameMs >= 0},   {"frames", frames},     {"presented", presented},
-            {"level", level},     {"storedLevel", StoredLevel()}, {"playable", playable}, {"hidden", hidden},
-            {"shots", shots},
+            {"phase", "running"},   {"ready", firstFrameMs >= 0}, {"level", level}, {"storedLevel", storedLevel},
+            {"playable", playable}, {"hidden", hidden},           {"shots", shots},
         };
         if (firstFrameMs >= 0) s["firstFrameMs"] = firstFrameMs;
         if (runner)
             s["script"] = {{"done", runner->Done()}, {"shots", runner->ShotsSaved()}, {"failures", runner->Failures()}};
-        web::PublishStatus(s.dump());
+        std::string text = s.dump();
+        if (text == publishedStatus) return;
+        web::PublishStatus(text);
+        publishedStatus = std::move(text);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "app/Scenes.h"
 #include "gameplay/GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Image.h"
@@ -18,7 +19,13 @@ struct LoadingRun {
     GameFixture f;
     Image* bar = nullptr;
 
-    explicit LoadingRun(int loadFrames) {
+    // `shownBefore`: the bar a loading screen before the scene showed (the loading settings' value).
+    explicit LoadingRun(int loadFrames, const nlohmann::json* shownBefore = nullptr) {
+        if (shownBefore) {
+            SceneSettings s = LoadSceneSettings(f.engine(), GameFixture::SettingsDir());
+            s.loading["shownBefore"] = *shownBefore;
+            RegisterScenes(f.engine(), s);
+        }
         f.engine().scenes().loadFrames = loadFrames;
         f.engine().log().SetCapture(true);
         f.engine().SetTargetFrameRate(30);
@@ -74,4 +81,30 @@ TEST(LoadingScene, TheQuickestLoadStillWaitsTwoSecondsAndStartsFromHalf) {
     EXPECT_FLOAT_EQ(run.bar->fillAmount, 0.5f);  // the load starts where the first half ended
     ASSERT_TRUE(run.f.d.StepUntil([&] { return run.f.engine().scenes().ActiveSceneName() == "GameScene"; }, 5));
     EXPECT_LE(run.ProgressLines(), 2);
+}
+
+// The browser page draws the loading screen while the game downloads: the scene's bar starts
+// where the page's stood, never goes back, and still reaches one half only after two seconds.
+TEST(LoadingScene, ABarShownBeforeTheSceneIsKeptAndTheTwoSecondsStillHold) {
+    struct Case {
+        nlohmann::json shown;
+        float start;
+    };
+    for (const Case& c : {Case{0.3, 0.3f}, Case{0.9, 0.5f}, Case{-1, 0.f}, Case{"0.3", 0.f}}) {
+        SCOPED_TRACE(c.shown.dump());
+        LoadingRun run(3, &c.shown);
+        ASSERT_NE(run.bar, nullptr);
+        run.f.d.Step();
+        EXPECT_FLOAT_EQ(run.bar->fillAmount, c.start);
+        float last = run.bar->fillAmount;
+        for (int frame = 0; frame < 2 * 60 - 3; ++frame) {
+            run.f.d.Step();
+            EXPECT_GE(run.bar->fillAmount, last) << frame;
+            last = run.bar->fillAmount;
+        }
+        EXPECT_EQ(run.ProgressLines(), 0);  // not loading before two seconds
+        EXPECT_LE(last, 0.5f);
+        ASSERT_TRUE(run.f.d.StepUntil([&] { return run.ProgressLines() > 0; }, 5));
+        EXPECT_FLOAT_EQ(run.bar->fillAmount, 0.5f);
+    }
 }

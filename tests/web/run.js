@@ -220,6 +220,54 @@ Test('with the network cut the page plays on', async (ctx) => {
   });
 });
 
+// ---- the page's own loading screen ----
+
+// How much of the loading bar a screenshot shows filled: the teal run along the bar's middle row
+// (design 720 x 1280 at scale 1: the bar spans x 120..600 at y 760 from the top).
+function BarFill(shot) {
+  const img = png.Decode(shot);
+  let n = 0;
+  for (let x = 120; x < 600; x++) {
+    const i = (760 * img.width + x) * 4;
+    const [r, g, b] = [img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]];
+    if (g > r + 60 && b > r + 60) n++;
+  }
+  return n / 480;
+}
+
+Test('the page draws the loading screen before the game arrives, and the game goes on from its bar', async (ctx) => {
+  await WithBrowser(async (b) => {
+    const s = await b.newPage();
+    // The game's wasm is held back until the page's own loading screen has been looked at.
+    const held = [];
+    s.on('Fetch.requestPaused', (p) => held.push(p.requestId));
+    await s.send('Fetch.enable', { patterns: [{ urlPattern: '*lastline.wasm*' }] });
+    await Browser.Goto(s, ctx.url + '/?store=fresh');
+    await s.poll('window.lastline.pageFrameMs !== null && window.lastline.progress > 0', 20000, "the page's loading screen");
+    await Sleep(200);
+    const shot = async () => Buffer.from((await s.send('Page.captureScreenshot', { format: 'png' })).data, 'base64');
+    const before = await shot();
+    if (await s.eval('window.lastline.ready')) throw new Error('the game drew before its wasm arrived');
+    const dark = await s.eval(`(() => { const c = document.getElementById('loading');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data; let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] < 80 && d[i + 1] < 80 && d[i + 2] < 100) n++; return n; })()`);
+    if (dark < 2000) throw new Error(`the loading screen shows no title (${dark} dark pixels)`);
+    const shown = await s.eval('window.lastline.barShown');
+    const pageFill = BarFill(before);
+    if (!(shown > 0) || Math.abs(pageFill - shown) > 0.02) throw new Error(`the page's bar shows ${pageFill}, it says ${shown}`);
+    while (!held.length) await Sleep(50);
+    for (const id of held) await s.send('Fetch.continueRequest', { requestId: id });
+    await s.send('Fetch.disable');
+    await s.poll('window.lastline.ready', 30000, "the game's first frame");
+    if ((await s.eval("getComputedStyle(document.getElementById('loading')).display")) !== 'none')
+      throw new Error("the page's loading screen stays over the game");
+    const after = BarFill(await shot());
+    const now = await s.eval('window.lastline.barShown');
+    if (after + 0.01 < now) throw new Error(`the game's bar (${after}) went back from the page's (${now})`);
+    log(`  page bar ${pageFill.toFixed(3)}, game bar ${after.toFixed(3)} (page showed ${now})`);
+  });
+});
+
 // ---- a browser without WebGL ----
 
 Test('without WebGL the page says so', async (ctx) => {

@@ -11,7 +11,9 @@ int lastline_page_hidden();
 int lastline_page_online();
 int lastline_page_open(const char* url);
 void lastline_page_status(const char* json);
+void lastline_page_counters(double frames, double presented);
 void lastline_page_audio(int on);
+double lastline_page_bar_shown();
 void lastline_folder_mount(const char* path);
 int lastline_folder_ready();
 char* lastline_folder_error();
@@ -52,7 +54,13 @@ bool OpenInNewTab(const std::string& url) {
 
 void PublishStatus(const std::string& json) { lastline_page_status(json.c_str()); }
 
+void PublishCounters(long long frames, long long presented) {
+    lastline_page_counters(static_cast<double>(frames), static_cast<double>(presented));
+}
+
 void SetAudioRunning(bool on) { lastline_page_audio(on ? 1 : 0); }
+
+float LoadingBarShown() { return static_cast<float>(lastline_page_bar_shown()); }
 
 void PersistentFolder::Mount(const std::string& path) { lastline_folder_mount(path.c_str()); }
 int PersistentFolder::Ready() { return lastline_folder_ready(); }

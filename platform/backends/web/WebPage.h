@@ -22,8 +22,12 @@ bool PageHidden();
 bool OpenInNewTab(const std::string& url);
 // Merges a JSON object's fields into window.lastline.
 void PublishStatus(const std::string& json);
+// Sets window.lastline's frames (stepped) and presented (drawn): every frame, so kept apart.
+void PublishCounters(long long frames, long long presented);
 // Suspends (false) or resumes (true) the page's sound.
 void SetAudioRunning(bool on);
+// How much of the loading bar the page's own loading screen shows now (0..1).
+float LoadingBarShown();
 
 // A folder whose files are kept in the browser's IndexedDB. Mount starts reading what was
 // kept; Ready() is 0 while that runs, 1 once the files are there, -1 when IndexedDB is not

@@ -102,6 +102,15 @@ mergeInto(LibraryManager.library, {
     Object.assign(page, JSON.parse(UTF8ToString(json)));
     if (page.onstatus) page.onstatus(page);
   },
+  lastline_page_bar_shown: function () {
+    const v = window.lastline && +window.lastline.barShown;
+    return v > 0 && v <= 1 ? v : 0;
+  },
+  lastline_page_counters: function (frames, presented) {
+    const page = window.lastline || (window.lastline = {});
+    page.frames = frames;
+    page.presented = presented;
+  },
   lastline_page_audio: function (on) {
     // SDL keeps its Web Audio context here; a hidden page makes no sound at all.
     const ctx = Module.SDL2 && Module.SDL2.audioContext;
