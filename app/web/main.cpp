@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -99,8 +100,9 @@ struct Page {
     std::optional<Script> script;
     bool scriptPending = false;  // fetching the script file
     std::vector<std::string> shots;
-    std::vector<int> scriptLevels;  // levels a script jumps to: fetched before it starts
-    std::set<int> levelsReady;      // levels whose files are all there (or failed)
+    std::vector<int> scriptLevels;                     // levels a script jumps to: fetched before it starts
+    std::set<int> levelsReady;                         // levels whose files are all there (or failed)
+    std::map<int, std::vector<std::string>> pictures;  // the pictures each level names
     double last = 0;
     bool hidden = false;
     bool focusLostByHide = false;  // the page told the game it lost focus when it was hidden
@@ -121,8 +123,12 @@ struct Page {
         if (levelsReady.count(level)) return true;  // checked once: frames then cost nothing
         const std::string prefab = "Level/Level" + std::to_string(level) + ".json";
         if (!EnsureFile(prefab)) return false;
+        // Read once: a level's description is large, and this is asked every frame until the
+        // pictures are in.
+        auto named = pictures.find(level);
+        if (named == pictures.end()) named = pictures.emplace(level, LevelPictures(level)).first;
         bool ready = true;
-        for (const std::string& s : LevelPictures(level)) ready = EnsureFile(s + ".png") && ready;
+        for (const std::string& s : named->second) ready = EnsureFile(s + ".png") && ready;
         if (ready) levelsReady.insert(level);
         return ready;
     }
@@ -243,6 +249,10 @@ struct Page {
         if (!front->Open()) return false;
         // Store links and the publisher's page open in a tab of their own.
         e.Service<Device>().SetUrlBackend([](const std::string& url) { return web::OpenInNewTab(url); });
+        return true;
+    }
+    // Once the script is read (the front is open).
+    void StartRunner() {
         if (script) {
             std::filesystem::create_directories(kShots);
             runner.emplace(e, std::move(*script), [this](const std::string& name, int w, int h) {
@@ -252,7 +262,6 @@ struct Page {
             });
             script.reset();
         }
-        return true;
     }
 
     void Frame() {
@@ -267,10 +276,13 @@ struct Page {
                 ready = PrefetchAround() && ready;
                 for (int n : scriptLevels) ready = EnsureLevel(n) && ready;
                 if (!ready) return;
+                // (Opened earlier, while the pictures were on their way, the canvas showed
+                // black for a frame when the page's loading screen went.)
                 if (!OpenFront()) {
                     Fail("the game could not open its canvas (WebGL)");
                     return;
                 }
+                StartRunner();
                 if (e.scenes().LoadSceneAsync("Loading")->failed) {
                     Fail("the loading scene is not registered");
                     return;
@@ -333,8 +345,8 @@ struct Page {
                 std::printf("lastline: first frame shown\n");
             }
         }
-        // The folder is compared with what IndexedDB holds a few times a second (a walk over its
-        // files); a hidden or closed page writes it at once.
+        // The folder is compared with what IndexedDB holds a few times a second, in the
+        // browser's idle time (a walk over its files); a hidden or closed page writes it at once.
         if (++framesSinceFolderCheck >= kFolderCheckFrames) {
             framesSinceFolderCheck = 0;
             web::PersistentFolder::SyncIfChanged();

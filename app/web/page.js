@@ -56,7 +56,10 @@
     ctx.drawImage(art.barBack, x, y, 480, 36);
     const f = page.barShown;
     if (f > 0) ctx.drawImage(art.bar, 0, 0, art.bar.width * f, art.bar.height, x, y, 480 * f, 36);
-    if (page.pageFrameMs === null) page.pageFrameMs = performance.now();
+    if (page.pageFrameMs === null) {
+      page.pageFrameMs = performance.now();
+      setTimeout(checkWebGL, 0);
+    }
   }
   function queueDraw() {
     if (drawQueued) return;
@@ -100,6 +103,7 @@
   }).catch(function (e) {
     // The game draws its own loading screen a little later; only the page's goes without.
     console.warn('lastline: the loading screen is drawn by the game alone: ' + e);
+    checkWebGL();
   });
 
   // What the game needs from the browser, said plainly where it is missing.
@@ -107,31 +111,48 @@
     fail('This browser cannot run the game: WebAssembly is missing or turned off.');
     return;
   }
-  const probe = document.createElement('canvas');
-  if (!(probe.getContext('webgl') || probe.getContext('experimental-webgl'))) {
-    fail('This browser cannot draw the game: WebGL is missing or turned off (check hardware acceleration).');
-    return;
-  }
   if (!window.indexedDB) message.textContent = 'Progress is kept for this visit only (no IndexedDB here).';
+  // Making a WebGL context takes a while: asked once the loading screen is up, and before the
+  // game's script runs.
+  let webglChecked = false;
+  function checkWebGL() {
+    if (webglChecked) return page.phase !== 'error';
+    webglChecked = true;
+    const probe = document.createElement('canvas');
+    const gl = probe.getContext('webgl') || probe.getContext('experimental-webgl');
+    if (!gl) {
+      fail('This browser cannot draw the game: WebGL is missing or turned off (check hardware acceleration).');
+      return false;
+    }
+    const lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return true;
+  }
 
-  // The wasm file, compiled while it streams in, its bytes counted for the bar.
+  // The wasm file is fetched and compiled from the start, while the scripts and the data
+  // package load, its bytes counted for the bar as they stream in.
+  const compiled = fetch('lastline.wasm', { credentials: 'same-origin' }).then(function (response) {
+    if (!response.ok) throw new Error('lastline.wasm: HTTP ' + response.status);
+    const reader = response.body.getReader();
+    const counted = new ReadableStream({
+      pull: function (ctl) {
+        return reader.read().then(function (r) {
+          if (r.done) { ctl.close(); return; }
+          loaded.wasm += r.value.length;
+          progress();
+          ctl.enqueue(r.value);
+        });
+      },
+    });
+    const wasm = new Response(counted, { headers: { 'Content-Type': 'application/wasm' } });
+    if (typeof WebAssembly.compileStreaming === 'function') return WebAssembly.compileStreaming(wasm);
+    return wasm.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+  });
+  compiled.catch(function () {});  // told when the game asks for it
   function instantiateWasm(imports, done) {
-    fetch('lastline.wasm', { credentials: 'same-origin' }).then(function (response) {
-      if (!response.ok) throw new Error('lastline.wasm: HTTP ' + response.status);
-      const reader = response.body.getReader();
-      const counted = new ReadableStream({
-        pull: function (ctl) {
-          return reader.read().then(function (r) {
-            if (r.done) { ctl.close(); return; }
-            loaded.wasm += r.value.length;
-            progress();
-            ctl.enqueue(r.value);
-          });
-        },
-      });
-      const wasm = new Response(counted, { headers: { 'Content-Type': 'application/wasm' } });
-      return WebAssembly.instantiateStreaming(wasm, imports);
-    }).then(function (r) { done(r.instance, r.module); }, function (e) {
+    compiled.then(function (module) {
+      return WebAssembly.instantiate(module, imports).then(function (instance) { done(instance, module); });
+    }).catch(function (e) {
       fail('The game could not be loaded: ' + e.message);
     });
     return {};
@@ -227,5 +248,7 @@
     return s;
   }
   // The data loader first (it registers the download), then the game.
-  load('lastline-data.js').onload = function () { load('lastline.js'); };
+  load('lastline-data.js').onload = function () {
+    if (checkWebGL()) load('lastline.js');
+  };
 })();

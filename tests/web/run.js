@@ -261,7 +261,9 @@ Test('the page draws the loading screen before the game arrives, and the game go
     await s.poll('window.lastline.ready', 30000, "the game's first frame");
     if ((await s.eval("getComputedStyle(document.getElementById('loading')).display")) !== 'none')
       throw new Error("the page's loading screen stays over the game");
-    const after = BarFill(await shot());
+    const afterShot = await shot();
+    fs.writeFileSync(path.join(outDir, "loading_after.png"), afterShot);
+    const after = BarFill(afterShot);
     const now = await s.eval('window.lastline.barShown');
     if (after + 0.01 < now) throw new Error(`the game's bar (${after}) went back from the page's (${now})`);
     log(`  page bar ${pageFill.toFixed(3)}, game bar ${after.toFixed(3)} (page showed ${now})`);

@@ -17,7 +17,7 @@ double lastline_page_bar_shown();
 void lastline_folder_mount(const char* path);
 int lastline_folder_ready();
 char* lastline_folder_error();
-int lastline_folder_sync_if_changed();
+void lastline_folder_sync_if_changed();
 void lastline_file_fetch(const char* url, const char* path);
 int lastline_file_state(const char* path);
 }
@@ -65,7 +65,7 @@ float LoadingBarShown() { return static_cast<float>(lastline_page_bar_shown()); 
 void PersistentFolder::Mount(const std::string& path) { lastline_folder_mount(path.c_str()); }
 int PersistentFolder::Ready() { return lastline_folder_ready(); }
 std::string PersistentFolder::Error() { return Take(lastline_folder_error()); }
-bool PersistentFolder::SyncIfChanged() { return lastline_folder_sync_if_changed() != 0; }
+void PersistentFolder::SyncIfChanged() { lastline_folder_sync_if_changed(); }
 
 void FetchFile(const std::string& url, const std::string& path) {
     const FileState s = FileStateOf(path);

@@ -33,16 +33,16 @@ float LoadingBarShown();
 // kept; Ready() is 0 while that runs, 1 once the files are there, -1 when IndexedDB is not
 // available (Error() says why; the folder then lives as long as the page). SyncIfChanged
 // starts writing the folder back when a file in it changed since the last write, one write
-// at a time (a change made meanwhile is written by the next); the page also writes it when it
-// is hidden or left.
+// at a time (a change made meanwhile is written by the next); the comparison runs soon after,
+// when the browser is idle, not inside the caller's frame. The page also writes the folder
+// at once when it is hidden or left.
 class PersistentFolder {
 public:
     static void Mount(const std::string& path);
     static int Ready();
     // Why the folder is not kept (IndexedDB missing, or the last write refused), or "".
     static std::string Error();
-    // Returns whether a write was started or queued.
-    static bool SyncIfChanged();
+    static void SyncIfChanged();
 };
 
 // Files fetched from the page's folder into the file system when asked for.

@@ -247,13 +247,18 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(v, p, n);
     return p;
   },
+  // The comparison (a walk over the folder) and the start of a write (which reads every file)
+  // run when the browser is idle, not inside a frame; within a second at the latest.
   lastline_folder_sync_if_changed: function () {
     const state = Module.lastlineFolder;
-    if (!state || state.ready !== 1) return 0;
-    const stamp = Module.lastlineFolderStamp();
-    if (stamp === state.stamp) return 0;
-    Module.lastlineFolderSync();
-    return 1;
+    if (!state || state.ready !== 1 || state.checkQueued) return;
+    state.checkQueued = true;
+    const check = function () {
+      state.checkQueued = false;
+      if (state.ready === 1 && Module.lastlineFolderStamp() !== state.stamp) Module.lastlineFolderSync();
+    };
+    if (typeof requestIdleCallback === 'function') requestIdleCallback(check, { timeout: 1000 });
+    else setTimeout(check, 0);
   },
 
   // ---- files fetched on demand ----
