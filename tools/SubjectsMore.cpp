@@ -253,7 +253,11 @@ LEVEL_SUBJECT(plug) {
     p.Fill(RoundRect({0, 150}, 200, 200, 40), col::white);
     p.Tube({{-50, 250}, {-50, 360}}, 20, col::grey);
     p.Tube({{50, 250}, {50, 360}}, 20, col::grey);
-    p.TubePart(Smooth({{0, 50}, {0, -100}, {-150, -200}, {-60, -330}, {120, -350}}), 24, col::dark);
+    // The cable runs from the charger to the phone it charges, both in the picture.
+    p.TubePart(Smooth({{0, 50}, {0, -100}, {-150, -200}, {-60, -330}, {200, -350}}), 24, col::dark);
+    p.Route("direct", Smooth({{0, 50}, {-30, -150}, {-20, -300}, {200, -360}}));
+    p.Fill(RoundRect({250, -330}, 100, 180, 18), col::dark);
+    p.Fill(RoundRect({250, -322}, 76, 136, 8), col::sky, 5);
 }
 
 // 0 clapper rope
