@@ -19,6 +19,7 @@
 #include "gameplay/StrokeFeedback.h"
 #include "gameplay/WinMoment.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -138,6 +139,23 @@ TEST(WinMoment, ThePartDrawsItselfInOverThePuzzleThenTheSolvedPictureShowsWhole)
     EXPECT_TRUE(Level().gameObject().Child(1)->ActiveSelf());
     // The panel's sequence kept its own time meanwhile.
     EXPECT_FALSE(GamePlayPanelController::Ins->IsAnimRuning);
+}
+
+TEST(WinMoment, ThePenSparklesAsItSetsOffAtEachShareAndAtTheEnd) {
+    GameFixture f(StoreAt(109));
+    ASSERT_TRUE(f.Start());
+    ParticleSystem& fx = *Moment().sparkle;
+    const int before = fx.playCount;
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    // In the frame of the win, the first burst where the pen touches the part.
+    EXPECT_EQ(fx.playCount - before, 1);
+    EXPECT_NEAR(fx.transform().Position().x, -1, 0.01f);
+    // Then one each time the pen passes the next share, and the last one along the part.
+    f.d.StepSeconds(Moment().drawTime + 0.05);
+    EXPECT_FALSE(Moment().IsDrawing());
+    EXPECT_EQ(fx.playCount - before, Moment().sparkleBursts + 1);
+    EXPECT_NEAR(fx.transform().Position().x, 1, 0.01f);
 }
 
 TEST(WinMoment, SmoothPathRunsThroughThePointsAndRoundsTheCorners) {
