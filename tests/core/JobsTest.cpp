@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -33,6 +36,29 @@ TEST_P(JobsBothModes, StepsRunUntilDoneInOrder) {
     EXPECT_TRUE(h.IsDone());
     EXPECT_EQ(*seen, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_TRUE(JobHandle().IsDone());
+}
+
+TEST_P(JobsBothModes, ADoneJobLetsGoOfWhatItsStepHeld) {
+    Jobs jobs(GetParam());
+    auto held = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = held;
+    JobHandle h = jobs.Start([held = std::move(held)] { return *held ? JobStep::Done : JobStep::More; });
+    EXPECT_TRUE(jobs.Finish(h));
+    EXPECT_TRUE(watch.expired()) << "the handle still lives, the step's captures do not";
+}
+
+TEST_P(JobsBothModes, AResultIsReadyOnlyOnceItsJobRan) {
+    EXPECT_FALSE(JobResult<int>().Ready());
+    Jobs jobs(GetParam());
+    auto gate = std::make_shared<std::atomic<bool>>(false);
+    JobResult<int> r(jobs, [gate] {
+        while (!gate->load()) std::this_thread::yield();
+        return 7;
+    });
+    EXPECT_FALSE(r.Ready());
+    gate->store(true);
+    jobs.RunSlices(10.0);
+    EXPECT_EQ(r.Take(), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, JobsBothModes, ::testing::Values(Jobs::Mode::Threads, Jobs::Mode::Slices),
@@ -83,6 +109,32 @@ TEST(JobSlices, AnExhaustedBudgetGivesTheNextSliceToTheNextJob) {
     EXPECT_EQ(*order, (std::vector<char>{'a', 'b', 'c', 'a'}));
 }
 
+TEST(JobSlices, ASliceThatRanEveryJobOutStartsTheNextFromTheFirst) {
+    Jobs jobs(Jobs::Mode::Slices);
+    auto order = std::make_shared<std::vector<char>>();
+    for (char name : {'a', 'b'})
+        jobs.Start([order, name] {
+            order->push_back(name);
+            return JobStep::Waiting;
+        });
+    jobs.RunSlices(10.0);
+    jobs.RunSlices(10.0);
+    EXPECT_EQ(*order, (std::vector<char>{'a', 'b', 'a', 'b'}));
+}
+
+TEST(JobSlices, AJobFinishedByTheCallerIsLeftOutOfLaterSlices) {
+    Jobs jobs(Jobs::Mode::Slices);
+    auto steps = std::make_shared<int>(0), other = std::make_shared<int>(0);
+    JobHandle h = jobs.Run([steps] { ++*steps; });
+    JobHandle o = jobs.Run([other] { ++*other; });
+    EXPECT_TRUE(jobs.Finish(h));
+    jobs.RunSlices(10.0);
+    EXPECT_EQ(*steps, 1);
+    EXPECT_EQ(*other, 1);
+    EXPECT_TRUE(o.IsDone());
+    EXPECT_EQ(jobs.Running(), 0);
+}
+
 TEST(JobSlices, FinishGivesUpOnAJobThatWaitsForTheCaller) {
     Jobs jobs(Jobs::Mode::Slices);
     JobHandle h = jobs.Start([] { return JobStep::Waiting; });
@@ -98,6 +150,44 @@ TEST(JobThreads, AWaitingJobResumesAfterWake) {
     open->store(true);
     jobs.Wake();
     EXPECT_TRUE(jobs.Finish(h));
+}
+
+// Threads are waited for with a deadline here, so a job that never runs fails the test instead of
+// hanging it.
+bool DoneWithin(const JobHandle& h, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!h.IsDone() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return h.IsDone();
+}
+
+TEST(JobThreads, AKeptThreadTakesTheNextJob) {
+    Jobs jobs(Jobs::Mode::Threads);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto ran = std::make_shared<std::atomic<int>>(0);
+        JobHandle h = jobs.Run([ran] { ran->fetch_add(1); });
+        ASSERT_TRUE(DoneWithin(h, std::chrono::seconds(10)));
+        EXPECT_EQ(ran->load(), 1);
+        EXPECT_TRUE(jobs.Finish(h));
+    }
+    EXPECT_EQ(jobs.Running(), 0);
+}
+
+TEST(JobThreads, AWaitingJobIsAskedAgainAfterAPauseNotSpun) {
+    Jobs jobs(Jobs::Mode::Threads);
+    using Clock = std::chrono::steady_clock;
+    auto calls = std::make_shared<std::vector<Clock::time_point>>();
+    auto m = std::make_shared<std::mutex>();
+    JobHandle h = jobs.Start([calls, m] {
+        std::lock_guard lock(*m);
+        calls->push_back(Clock::now());
+        return calls->size() == 4 ? JobStep::Done : JobStep::Waiting;
+    });
+    ASSERT_TRUE(DoneWithin(h, std::chrono::seconds(10)));
+    std::lock_guard lock(*m);
+    for (size_t i = 1; i < calls->size(); ++i)
+        EXPECT_GE((*calls)[i] - (*calls)[i - 1], std::chrono::milliseconds(5)) << "call " << i;
 }
 
 TEST(JobThreads, JobsRunSideBySideAndTheRunnerWaitsForThemAtTheEnd) {
