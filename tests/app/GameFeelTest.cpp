@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "GameFixture.h"
 #include "app/Scenes.h"
@@ -40,6 +42,20 @@ GameObject* CoverOf(LevelController& level) {
     for (int i = 0; i < level.gameObject().ChildCount(); ++i)
         if (level.gameObject().Child(i)->Name() == "WinCover") return level.gameObject().Child(i);
     return nullptr;
+}
+
+// Rewrites fixture level `n` before the game loads it.
+void EditLevel(GameFixture& f, int n, const std::function<void(nlohmann::json&)>& edit) {
+    const auto file = f.resources / (LevelSequence::ResourcePath(n) + ".json");
+    nlohmann::json level = nlohmann::json::parse(std::ifstream(file));
+    edit(level);
+    std::ofstream(file) << level.dump(1);
+}
+
+nlohmann::json& ChildNamed(nlohmann::json& object, const std::string& name) {
+    for (auto& c : object["children"])
+        if (c["name"] == name) return c;
+    throw std::runtime_error("no child " + name);
 }
 
 }  // namespace
@@ -84,6 +100,23 @@ TEST(StrokeFeedback, ARefusedStrokeLingersInItsKindsColourAndFades) {
         EXPECT_FALSE(Feedback().IsShowing());
         EXPECT_EQ(FeedbackLine().PositionCount(), 0);
     }
+}
+
+TEST(StrokeFeedback, ARefusedStrokesShakeDiesDownAsItFades) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    f.Stroke(-1, 1, 0.8f);
+    ASSERT_EQ(Feedback().Kind(), StrokeVerdict::Refused);
+    const float x0 = FeedbackLine().GetPosition(0).x;
+    std::vector<float> swing;  // sideways offset in each frame of the fade
+    for (f.d.Step(); Feedback().IsShowing(); f.d.Step())
+        swing.push_back(std::abs(FeedbackLine().GetPosition(0).x - x0));
+    ASSERT_GE(swing.size(), 12u);
+    const size_t sixth = swing.size() / 6;
+    const float first = *std::max_element(swing.begin(), swing.begin() + static_cast<std::ptrdiff_t>(sixth));
+    const float last = *std::max_element(swing.end() - static_cast<std::ptrdiff_t>(sixth), swing.end());
+    EXPECT_GT(first, 0.02f);
+    EXPECT_LT(last, first / 3) << "the line settles back where it was drawn";
 }
 
 TEST(StrokeFeedback, ANewStrokeOrAWinLeavesNothingBehind) {
@@ -139,6 +172,46 @@ TEST(WinMoment, ThePartDrawsItselfInOverThePuzzleThenTheSolvedPictureShowsWhole)
     EXPECT_TRUE(Level().gameObject().Child(1)->ActiveSelf());
     // The panel's sequence kept its own time meanwhile.
     EXPECT_FALSE(GamePlayPanelController::Ins->IsAnimRuning);
+}
+
+TEST(WinMoment, TheCoverLiesExactlyOverAPuzzleViewMovedInItsLevel) {
+    GameFixture f(StoreAt(109));
+    EditLevel(f, 109, [](nlohmann::json& level) {
+        ChildNamed(level, "Puzzle")["position"] = {0.5, -0.25, 0};
+        ChildNamed(level, "Puzzle")["scale"] = {1.5, 1.5, 1};
+    });
+    ASSERT_TRUE(f.Start());
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    GameObject* cover = CoverOf(Level());
+    ASSERT_NE(cover, nullptr);
+    const Transform& puzzle = Level().gameObject().Child(0)->transform();
+    EXPECT_EQ(cover->transform().LocalPosition(), puzzle.LocalPosition());
+    EXPECT_EQ(cover->transform().LocalScale(), puzzle.LocalScale());
+    EXPECT_EQ(puzzle.LocalPosition(), (Vec3{0.5f, -0.25f, 0}));
+}
+
+TEST(WinMoment, ALevelWithoutAHintLineWinsWithoutInkAfterOneWithIt) {
+    GameFixture f(StoreAt(1));
+    EditLevel(f, 2, [](nlohmann::json& level) { ChildNamed(level, "Hint")["children"] = nlohmann::json::array(); });
+    ASSERT_TRUE(f.Start());
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    EXPECT_GT(Moment().drawLine->PositionCount(), 0);
+    f.d.StepSeconds(2.0);
+    f.TapUi("GamePlayPanel/WinGroup/NextButton");
+    f.d.StepSeconds(1.0);  // the change of level is over
+    ASSERT_EQ(GameManager::Ins->curLevelNum, 2);
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    // Nothing to draw along: no ink (not the last level's line), no cover, the solved picture.
+    EXPECT_EQ(Moment().drawLine->PositionCount(), 0);
+    EXPECT_EQ(CoverOf(Level()), nullptr);
+    f.d.StepSeconds(Moment().drawTime / 2);
+    EXPECT_EQ(Moment().drawLine->PositionCount(), 0);
+    EXPECT_TRUE(Level().gameObject().Child(1)->ActiveSelf());
+    f.d.StepSeconds(Moment().Length() + 0.1);
+    EXPECT_FALSE(Moment().IsRunning());
 }
 
 TEST(WinMoment, ThePenSparklesAsItSetsOffAtEachShareAndAtTheEnd) {
