@@ -403,6 +403,22 @@ TEST(WinMoment, OnlyTheLastLevelEndsInTheEndingCardAndNextStillWrapsToOne) {
     }
 }
 
+TEST(WinMoment, TheEndingCardGrowsOutOfNothingEvenly) {
+    GameFixture f(StoreAt(165));
+    ASSERT_TRUE(f.Start());
+    GameObject* card = Moment().endingCard.Get();
+    ASSERT_NE(card, nullptr);
+    f.Stroke(-1, 1);
+    ASSERT_TRUE(PlayerController::Ins->IsWin);
+    ASSERT_TRUE(f.d.StepUntil([&] { return card->ActiveInHierarchy(); }, 60 * 5));
+    const Vec3 first = card->transform().LocalScale();
+    EXPECT_LT(first.y, 0.6f);
+    EXPECT_FLOAT_EQ(first.x, first.y);
+    f.d.StepSeconds(0.35);
+    EXPECT_FLOAT_EQ(card->transform().LocalScale().x, 1);
+    EXPECT_FLOAT_EQ(card->transform().LocalScale().y, 1);
+}
+
 TEST(LoadingBar, IsEmptyInTheFirstFrameTheSceneShows) {
     GameFixture f;
     f.engine().scenes().LoadSceneAsync("Loading");

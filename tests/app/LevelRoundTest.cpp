@@ -28,6 +28,7 @@
 #include "platform/services/Device.h"
 #include "platform/ui/Text.h"
 #include "shell/CanvasManager.h"
+#include "shell/NoticeBanner.h"
 #include "shell/RatePopupController.h"
 #include "shell/SettingButtonController.h"
 #include "shell/SettingPopupController.h"
@@ -328,7 +329,7 @@ TEST(LevelRound, LeavingTheGameSceneEmptiesEveryManagersInstance) {
     GameFixture f(StoreAt(2));
     ASSERT_TRUE(f.Start());
     ASSERT_TRUE(DymamicDataManager::Ins && GameManager::Ins && PlayerController::Ins && GamePlayPanelController::Ins &&
-                SoundManager::Ins && CanvasManager::Ins);
+                SoundManager::Ins && CanvasManager::Ins && NoticeBanner::Ins);
     ASSERT_TRUE(f.engine().scenes().LoadScene("Loading"));
     f.d.Step(3);
     EXPECT_EQ(DymamicDataManager::Ins, nullptr);
@@ -337,5 +338,6 @@ TEST(LevelRound, LeavingTheGameSceneEmptiesEveryManagersInstance) {
     EXPECT_EQ(GamePlayPanelController::Ins, nullptr);
     EXPECT_EQ(SoundManager::Ins, nullptr);
     EXPECT_EQ(CanvasManager::Ins, nullptr);
+    EXPECT_EQ(NoticeBanner::Ins, nullptr);
     API::Ins = nullptr;
 }

@@ -216,6 +216,17 @@ TEST(AlarmJson, WritesTheStoredFormAndReadsItBack) {
     }
 }
 
+TEST(AlarmJson, ARegistryUpToAMebibyteReadsOneByteMoreIsRefused) {
+    const DateTime now = DateTime::FromUtcTicks(0);
+    const std::string full = "[" + std::string(1024 * 1024 - 2, ' ') + "]";
+    auto read = Alarm::FromJson(full, now, nullptr);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->empty());
+    std::string error;
+    EXPECT_FALSE(Alarm::FromJson(full + " ", now, &error).has_value());
+    EXPECT_NE(error.find("not JSON"), std::string::npos) << error;
+}
+
 TEST_F(ReminderLaunches, CorruptStoredRegistryIsLoggedAndReadAsEmpty) {
     ScopedTimeZone tz("Europe/Berlin");
     const char* corrupt[] = {"",
