@@ -5,6 +5,7 @@
 
 #include "GameFixture.h"
 #include "app/Autoplayer.h"
+#include "app/Scenes.h"
 #include "gameplay/DymamicDataManager.h"
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
@@ -538,6 +539,28 @@ TEST(SettingsMenu, IconsFollowStoredSettings) {
         EXPECT_EQ(c.img->GetComponent<RectTransform>()->sizeDelta,
                   (Vec2{static_cast<float>(c.shown->width), static_cast<float>(c.shown->height)}));
     }
+}
+
+TEST(SettingsMenu, AButtonGivenOnlyOnePictureKeepsItWhenTurnedOff) {
+    auto store = StoreAt(2);
+    store->SetInt(keys::IsMusicOn, 0);
+    GameFixture f(std::move(store));
+    SceneSettings s = LoadSceneSettings(f.engine(), GameFixture::SettingsDir());
+    s.game["settingMenu"]["MusicButtonSprites"] = {"UI/music_on"};
+    RegisterScenes(f.engine(), s);
+    ASSERT_TRUE(f.Start());
+    auto* menu = f.Ui("GamePlayPanel/SettingButton")->GetComponent<SettingButtonController>();
+    ASSERT_EQ(menu->MusicButtonSprites.size(), 1u);
+    const TextureRef only = menu->MusicButtonSprites[0];
+    ASSERT_TRUE(only);
+    menu->OnSettingClick(false);
+    EXPECT_EQ(menu->MusicButtonImg->sprite, only);
+    f.d.StepSeconds(0.6);
+    f.TapUi("GamePlayPanel/SettingButton/ButtonsParent/MusicButton");
+    ASSERT_TRUE(SoundManager::Ins->IsMusicOn);
+    f.TapUi("GamePlayPanel/SettingButton/ButtonsParent/MusicButton");
+    ASSERT_FALSE(SoundManager::Ins->IsMusicOn);
+    EXPECT_EQ(menu->MusicButtonImg->sprite, only);
 }
 
 TEST(SettingsPopup, OpensToOnePointThreeAndGuardsItsAnimations) {
