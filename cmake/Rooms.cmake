@@ -10,6 +10,20 @@ endif()
 if(LASTLINE_WARNINGS_AS_ERRORS)
   target_compile_options(lastline_options INTERFACE -Werror)
 endif()
+# Unity builds: much of a file's compile time (most of a test's) goes to the headers it shares
+# with its neighbours, so every target defined after this point compiles its sources a few at a
+# time as one translation unit. At eight a compiler peaks at about 1.1 GB (a lone file at 0.7).
+# A file with its own compile definitions or options is compiled alone.
+set(LASTLINE_UNITY_BATCH 8 CACHE STRING "Sources per unity translation unit")
+if(LASTLINE_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${LASTLINE_UNITY_BATCH})
+  # An anonymous-namespace type used by a struct of the same file is fine; GCC warns about it
+  # once the file is included into a unity source, as it would in a header.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
+    target_compile_options(lastline_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endif()
 if(LASTLINE_FUZZ)
   # Every room is instrumented for coverage; only the fuzz targets link libFuzzer's main.
   target_compile_options(lastline_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
