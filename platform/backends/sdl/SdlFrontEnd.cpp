@@ -105,6 +105,8 @@ struct SdlFrontEnd::Impl {
     std::vector<SDL_GameController*> pads;
     Uint64 lastFrame = 0;
     bool sdlInit = false;
+    bool shown = false;   // a frame has been presented
+    bool opened = false;  // FinishOpening has run
 
     Impl(Engine& e, SdlOptions o) : engine(e), options(std::move(o)) {}
 
@@ -139,6 +141,25 @@ struct SdlFrontEnd::Impl {
     void OpenPad(int index) {
         if (!SDL_IsGameController(index)) return;
         if (SDL_GameController* pad = SDL_GameControllerOpen(index)) pads.push_back(pad);
+    }
+    // What the first frame does not need: the window icon and the gamepads.
+    void FinishOpening() {
+        opened = true;
+        if (!options.iconFile.empty()) {
+            Texture icon;
+            if (DecodePng(options.iconFile, icon)) {
+                if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                                        icon.width * 4, SDL_PIXELFORMAT_ABGR8888)) {
+                    SDL_SetWindowIcon(window, s);
+                    SDL_FreeSurface(s);
+                }
+            }
+        }
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            engine.log().Warning(std::string("no gamepads: ") + SDL_GetError());
+            return;
+        }
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenPad(i);
     }
     void Rumble() {
         for (SDL_GameController* pad : pads)
@@ -200,7 +221,9 @@ bool SdlFrontEnd::Open() {
         why = "no GPU: OpenGL would rasterise in software";
     }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, kind == RendererKind::Software ? "0" : "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    // Gamepads (only felt through vibration) and the window icon wait for the first frame
+    // (FinishOpening): neither is needed to show it.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log.Error(std::string("no window: ") + SDL_GetError());
         return false;
     }
@@ -219,16 +242,6 @@ bool SdlFrontEnd::Open() {
         return false;
     }
     SDL_SetWindowMinimumSize(m.window, 180, 320);
-    if (!m.options.iconFile.empty()) {
-        Texture icon;
-        if (DecodePng(m.options.iconFile, icon)) {
-            if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
-                                                                    icon.width * 4, SDL_PIXELFORMAT_ABGR8888)) {
-                SDL_SetWindowIcon(m.window, s);
-                SDL_FreeSurface(s);
-            }
-        }
-    }
     Uint32 flags = SDL_RENDERER_TARGETTEXTURE;
     if (kind != RendererKind::Software) {
         if (kind == RendererKind::OpenGL) SDL_SetHint(SDL_HINT_RENDER_DRIVER, kGlRenderDriver);
@@ -270,7 +283,6 @@ bool SdlFrontEnd::Open() {
             m.audio = true;
         }
     }
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) m.OpenPad(i);
     Device& dev = m.engine.Service<Device>();
     dev.SetVibrateBackend([&m] { m.Rumble(); });
     if (m.options.openUrls) dev.SetUrlBackend([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
@@ -281,6 +293,7 @@ bool SdlFrontEnd::Open() {
 
 bool SdlFrontEnd::PumpEvents() {
     Impl& m = *impl_;
+    if (m.shown && !m.opened) m.FinishOpening();  // the frame after the first one shown
     Input& in = m.engine.Service<Input>();
     SDL_Event ev;
     bool running = true;
@@ -374,6 +387,7 @@ bool SdlFrontEnd::RenderFrame(bool force) {
     }
     m.renderer->Sweep();
     m.renderer->PrepareAhead(drew);
+    m.shown = m.shown || drew;
     return drew;
 }
 
