@@ -8,12 +8,12 @@
 // there or failed. Levels are not part of the first download.
 //
 // The page's query (see app/web/README.md): script=NAME, ads=NAME, verbose=1, store=fresh.
+#include <SDL_hints.h>
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -56,6 +56,7 @@ constexpr const char* kShots = "/shots";
 constexpr int kLevels = 165;
 constexpr float kScriptStep = 1.f / 60.f;
 constexpr int kFolderCheckFrames = 10;
+constexpr double kIdleSliceMs = 8;
 
 bool IsPlainName(const std::string& s) {
     if (s.empty() || s.size() > 64) return false;
@@ -67,26 +68,10 @@ bool IsPlainName(const std::string& s) {
 // The pictures a level names, fetched with it: every "sprite" of its prefab under Level/.
 std::vector<std::string> LevelPictures(int level) {
     std::vector<std::string> out;
-    std::ifstream in(std::string(kResources) + "/Level/Level" + std::to_string(level) + ".json");
-    if (!in) return out;
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded()) return out;
     std::set<std::string> seen;
-    const auto walk = [&](const auto& self, const nlohmann::json& node) -> void {
-        if (node.is_object()) {
-            for (auto it = node.begin(); it != node.end(); ++it) {
-                if (it.key() == "sprite" && it->is_string()) {
-                    const std::string s = it->get<std::string>();
-                    if (s.rfind("Level/", 0) == 0 && Assets::IsValidPath(s) && seen.insert(s).second) out.push_back(s);
-                } else {
-                    self(self, *it);
-                }
-            }
-        } else if (node.is_array()) {
-            for (const auto& v : node) self(self, v);
-        }
-    };
-    walk(walk, j);
+    const std::string prefab = std::string(kResources) + "/Level/Level" + std::to_string(level) + ".json";
+    for (const std::string& s : web::JsonTextsNamed(prefab, "sprite"))
+        if (s.rfind("Level/", 0) == 0 && Assets::IsValidPath(s) && seen.insert(s).second) out.push_back(s);
     return out;
 }
 
@@ -123,8 +108,7 @@ struct Page {
         if (levelsReady.count(level)) return true;  // checked once: frames then cost nothing
         const std::string prefab = "Level/Level" + std::to_string(level) + ".json";
         if (!EnsureFile(prefab)) return false;
-        // Read once: a level's description is large, and this is asked every frame until the
-        // pictures are in.
+        // Read once: this is asked every frame until the pictures are in.
         auto named = pictures.find(level);
         if (named == pictures.end()) named = pictures.emplace(level, LevelPictures(level)).first;
         bool ready = true;
@@ -245,6 +229,10 @@ struct Page {
         so.title = "Last Line";
         so.renderer = RendererKind::OpenGL;  // WebGL; the page says so where it is missing
         so.fontFile = std::string(kResources) + "/Font/Comfortaa-Bold.ttf";
+        // SDL stops batching its draws when a render driver is named (the front end names
+        // WebGL's), in case the program calls GL itself; ours never does, and each unbatched
+        // draw is a vertex upload and a draw call through the browser.
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         front = std::make_unique<SdlFrontEnd>(e, so);
         if (!front->Open()) return false;
         // Store links and the publisher's page open in a tab of their own.
@@ -338,6 +326,9 @@ struct Page {
             ++frames;
             trimmer.AfterFrame(e.Service<Assets>());
         }
+        // Work off the frame (decoding the next level's pictures) goes on in the time the
+        // browser is idle between frames, as well as in the frames' own slices.
+        if (e.jobs().Running() > 0) web::CallWhenIdle();
         if (front->RenderFrame()) {
             ++presented;
             if (firstFrameMs < 0) {
@@ -405,6 +396,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lastline_query(const char* what, con
     }
     answer = out.dump();
     return answer.c_str();
+}
+
+// The browser is idle for `ms` milliseconds: jobs run their steps (at most a few milliseconds'
+// worth; a step already begun runs to its end).
+extern "C" EMSCRIPTEN_KEEPALIVE void lastline_idle(double ms) {
+    if (!page || page->phase != Page::Phase::Running || page->hidden) return;
+    page->e.jobs().RunSlices(std::min(ms, kIdleSliceMs) / 1000.0);
 }
 
 // The page is being hidden or left: the game loses focus as an app does on a phone.

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 // web.js
@@ -13,6 +14,7 @@ int lastline_page_open(const char* url);
 void lastline_page_status(const char* json);
 void lastline_page_counters(double frames, double presented);
 void lastline_page_audio(int on);
+void lastline_page_idle_soon();
 double lastline_page_bar_shown();
 void lastline_folder_mount(const char* path);
 int lastline_folder_ready();
@@ -20,6 +22,7 @@ char* lastline_folder_error();
 void lastline_folder_sync_if_changed();
 void lastline_file_fetch(const char* url, const char* path);
 int lastline_file_state(const char* path);
+char* lastline_file_json_texts(const char* path, const char* key);
 }
 
 namespace platform::web {
@@ -60,6 +63,8 @@ void PublishCounters(long long frames, long long presented) {
 
 void SetAudioRunning(bool on) { lastline_page_audio(on ? 1 : 0); }
 
+void CallWhenIdle() { lastline_page_idle_soon(); }
+
 float LoadingBarShown() { return static_cast<float>(lastline_page_bar_shown()); }
 
 void PersistentFolder::Mount(const std::string& path) { lastline_folder_mount(path.c_str()); }
@@ -84,6 +89,17 @@ FileState FileStateOf(const std::string& path) {
         default:
             return FileState::Absent;
     }
+}
+
+std::vector<std::string> JsonTextsNamed(const std::string& path, const std::string& key) {
+    const std::string all = Take(lastline_file_json_texts(path.c_str(), key.c_str()));
+    std::vector<std::string> out;
+    for (size_t at = 0; at < all.size();) {
+        const size_t end = std::min(all.find('\n', at), all.size());
+        out.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
 }
 
 }  // namespace platform::web

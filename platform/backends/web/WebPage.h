@@ -4,6 +4,7 @@
 // (window.lastline). The script side lives in web.js; everything here runs on the main thread.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/services/Reachability.h"
 
@@ -24,6 +25,9 @@ bool OpenInNewTab(const std::string& url);
 void PublishStatus(const std::string& json);
 // Sets window.lastline's frames (stepped) and presented (drawn): every frame, so kept apart.
 void PublishCounters(long long frames, long long presented);
+// Asks the browser to call lastline_idle(milliseconds) (the page's entry) once, the next time it
+// is idle between frames; nothing where it has no idle callbacks.
+void CallWhenIdle();
 // Suspends (false) or resumes (true) the page's sound.
 void SetAudioRunning(bool on);
 // How much of the loading bar the page's own loading screen shows now (0..1).
@@ -50,5 +54,8 @@ enum class FileState { Absent, Fetching, Present, Failed };
 // Starts fetching `url` (relative to the page) into `path` unless it is fetching or present.
 void FetchFile(const std::string& url, const std::string& path);
 FileState FileStateOf(const std::string& path);
+// Every text value under `key`, at any depth, of the JSON file at `path` (read by the browser's
+// own parser); empty when the file is missing or not JSON.
+std::vector<std::string> JsonTextsNamed(const std::string& path, const std::string& key);
 
 }  // namespace platform::web

@@ -106,6 +106,17 @@ mergeInto(LibraryManager.library, {
     const v = window.lastline && +window.lastline.barShown;
     return v > 0 && v <= 1 ? v : 0;
   },
+  // lastline_idle(ms) once the browser is next idle between frames (not when it never is).
+  lastline_page_idle_soon: function () {
+    if (Module.lastlineIdleQueued) return;
+    Module.lastlineIdleQueued = true;
+    const run = function (deadline) {
+      Module.lastlineIdleQueued = false;
+      if (deadline && !deadline.didTimeout && Module._lastline_idle) Module._lastline_idle(deadline.timeRemaining());
+    };
+    if (typeof requestIdleCallback === 'function') requestIdleCallback(run, { timeout: 200 });
+    else Module.lastlineIdleQueued = false;  // no idle time to be had: the frames do it all
+  },
   lastline_page_counters: function (frames, presented) {
     const page = window.lastline || (window.lastline = {});
     page.frames = frames;
@@ -278,6 +289,30 @@ mergeInto(LibraryManager.library, {
       console.warn('lastline: ' + url + ' could not be fetched: ' + e);
       files.set(path, 3);
     });
+  },
+  // Every text under `key` anywhere in the JSON file at `path`, one per line ("" when the file
+  // is missing or not JSON): the browser's parser is many times quicker than one in wasm.
+  lastline_file_json_texts__deps: ['malloc'],
+  lastline_file_json_texts: function (pathText, keyText) {
+    const key = UTF8ToString(keyText);
+    const out = [];
+    try {
+      (function walk(v) {
+        if (Array.isArray(v)) { v.forEach(walk); return; }
+        if (!v || typeof v !== 'object') return;
+        for (const k of Object.keys(v)) {
+          if (k === key && typeof v[k] === 'string') out.push(v[k]);
+          else walk(v[k]);
+        }
+      })(JSON.parse(FS.readFile(UTF8ToString(pathText), { encoding: 'utf8' })));
+    } catch (e) {
+      out.length = 0;
+    }
+    const text = out.filter(function (t) { return t.indexOf('\n') < 0; }).join('\n');
+    const n = lengthBytesUTF8(text) + 1;
+    const p = _malloc(n);
+    stringToUTF8(text, p, n);
+    return p;
   },
   lastline_file_state: function (pathText) {
     const files = Module.lastlineFiles;
