@@ -38,7 +38,7 @@ void PlayerController::OnNewLevel() {
     lineLong = 0;
     IsPlaying = true;
     IsWin = false;
-    if (strokeFeedback) strokeFeedback->Clear();
+    if (strokeFeedback) strokeFeedback->NewLevel();
 }
 
 bool PlayerController::OnTarget(Vec3 p) {

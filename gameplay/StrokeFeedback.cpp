@@ -22,6 +22,9 @@ void StrokeFeedback::LoadSettings(const SettingsReader& s) {
     longerText = s.String("longerWords", longerText);
     shorterText = s.String("shorterWords", shorterText);
     offText = s.String("offWords", offText);
+    popTime = s.Float("popTime", popTime);
+    popScale = s.Float("popScale", popScale);
+    repeatFormat = s.String("repeatFormat", repeatFormat);
 }
 
 void StrokeFeedback::Show(const std::vector<Vec3>& points, StrokeResult result) {
@@ -49,12 +52,20 @@ void StrokeFeedback::Say(StrokeResult result) {
     } else {
         words.push_back(refusedWords.Get());
     }
+    std::string all;
+    for (Text* w : words)
+        if (w) all += w->text + "\n";
+    repeats_ = all == lastWords_ ? repeats_ + 1 : 1;
+    lastWords_ = all;
     for (Text* w : words) {
         if (!w) continue;
-        said_.push_back({w, w->color.a});
+        said_.push_back({w, w->color.a, w->text});
+        // The headline carries the count: the line under it may change with each stroke.
+        if (repeats_ > 1 && said_.size() == 1) w->text += repeatFormat + std::to_string(repeats_);
         w->gameObject().SetActive(true);
     }
     wordsAge_ = 0;
+    Pop();
     if (GameObject* label = coveredLabel.Get(); label && !said_.empty()) label->SetActive(false);
 }
 
@@ -62,6 +73,8 @@ void StrokeFeedback::Unsay() {
     if (said_.empty()) return;
     for (const Said& w : said_) {
         w.text->color.a = w.alpha;
+        w.text->text = w.base;
+        w.text->gameObject().transform().SetLocalScale({1, 1, 1});
         w.text->gameObject().SetActive(false);
     }
     said_.clear();
@@ -71,6 +84,19 @@ void StrokeFeedback::Unsay() {
 void StrokeFeedback::Clear() {
     Unsay();
     ClearLine();
+}
+
+void StrokeFeedback::NewLevel() {
+    Clear();
+    lastWords_.clear();
+    repeats_ = 0;
+}
+
+// Eases out from `popScale` to 1 over `popTime`, by the words' age.
+void StrokeFeedback::Pop() {
+    const float u = popTime > 0 ? std::min(1.f, wordsAge_ / popTime) : 1.f;
+    const float s = 1 + (popScale - 1) * (1 - u) * (1 - u);
+    for (const Said& w : said_) w.text->gameObject().transform().SetLocalScale({s, s, 1});
 }
 
 void StrokeFeedback::ClearLine() {
@@ -89,6 +115,7 @@ void StrokeFeedback::Update() {
             Unsay();
         } else {
             for (const Said& w : said_) w.text->color.a = w.alpha * std::min(1.f, 3 * (1 - wordsAge_ / wordsTime));
+            Pop();
         }
     }
     if (!showing_) return;

@@ -15,6 +15,10 @@
 //            |                |                                 | short), `shorterText` (too long),
 //            |                |                                 | `offText` (it strayed off)
 //
+// Each verdict's words pop in (from `popScale` down to their size over `popTime`), and words
+// that repeat the last verdict's on the same level carry its count ("SO CLOSE! ×2"), so a
+// second try that gets the same words plainly got a verdict of its own.
+//
 // A tap is not shown at all (the caller does not ask). A new stroke or a new level clears it
 // at once. Game time: a time scale of 0 holds it.
 #include <cstdint>
@@ -45,12 +49,17 @@ public:
     float wordsTime = 1.0f;   // seconds of game time the words show
     float shakeSize = 0.09f;  // world units, the shake's first swing
     float shakeTimes = 3;     // full swings over the fade
+    float popTime = 0.3f;     // seconds the words take to settle from `popScale`
+    float popScale = 1.4f;
+    std::string repeatFormat = " \u00D7";  // put between the words and their count when they repeat
 
     // Shows the points of a stroke that did not win (world space) in the cue of its verdict,
     // with the words of its verdict and reason; a win shows nothing.
     void Show(const std::vector<platform::Vec3>& points, StrokeResult result);
     // Removes what is shown at once.
     void Clear();
+    // A new level: what was shown goes, and the count of repeated words starts again.
+    void NewLevel();
     bool IsShowing() const { return showing_; }
     StrokeVerdict Kind() const { return kind_; }
 
@@ -64,6 +73,7 @@ private:
     void Apply(float t);
     void Say(StrokeResult result);
     void Unsay();
+    void Pop();
     void ClearLine();
 
     std::vector<platform::Vec3> points_;
@@ -73,8 +83,11 @@ private:
     bool showing_ = false;
     struct Said {
         platform::Text* text;
-        float alpha;  // its own alpha, faded from
+        float alpha;       // its own alpha, faded from
+        std::string base;  // its own text, before a count was put on it
     };
     std::vector<Said> said_;  // the words up now
     float wordsAge_ = 0;
+    std::string lastWords_;  // the words of the last verdict on this level, and how often in a row
+    int repeats_ = 0;
 };

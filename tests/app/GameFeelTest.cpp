@@ -573,3 +573,51 @@ TEST(NearMiss, TheWordsGoAfterTheirTimeOrAtTheNextStrokeAndTheLabelComesBack) {
     EXPECT_TRUE(label->ActiveSelf());
     EXPECT_EQ(words->GetComponent<Text>()->color.a, alpha) << "shown again, the words start whole";
 }
+
+TEST(NearMiss, EachVerdictPopsInAndWordsThatRepeatCarryTheirCount) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    GameObject* almost = f.Ui("GamePlayPanel/AlmostWords");
+    GameObject* refused = f.Ui("GamePlayPanel/RefusedWords");
+    Text* headline = almost->GetComponent<Text>();
+    const std::string times = Feedback().repeatFormat;
+    auto settles = [&](GameObject* words) {
+        // Large at the lift, then shrinking frame by frame onto its size.
+        float last = words->transform().LocalScale().x;
+        EXPECT_NEAR(last, Feedback().popScale, 0.05f);
+        for (int frame = 0; frame < 30; ++frame) {
+            f.d.Step();
+            const float now = words->transform().LocalScale().x;
+            EXPECT_LE(now, last);
+            last = now;
+        }
+        EXPECT_FLOAT_EQ(last, 1.f);
+    };
+    struct Try {
+        float x0, x1, y;
+        GameObject* words;
+        std::string said;
+    };
+    for (const Try& t :
+         {Try{-0.4f, 0.4f, 0, almost, "SO CLOSE!"}, Try{-0.4f, 0.4f, 0, almost, "SO CLOSE!" + times + "2"},
+          Try{-0.4f, 0.4f, 0, almost, "SO CLOSE!" + times + "3"},
+          Try{-1, 1, 1.5f, refused, "TRY AGAIN"},  // other words: the count starts again
+          Try{-1, 1, 1.5f, refused, "TRY AGAIN" + times + "2"}, Try{-0.4f, 0.4f, 0, almost, "SO CLOSE!"}}) {
+        SCOPED_TRACE(t.said);
+        f.Stroke(t.x0, t.x1, t.y);
+        ASSERT_TRUE(t.words->ActiveSelf());
+        EXPECT_EQ(t.words->GetComponent<Text>()->text, t.said);
+        settles(t.words);
+    }
+    f.d.StepSeconds(1);
+    EXPECT_EQ(headline->text, "SO CLOSE!") << "gone, the words are their own again";
+    // A new level counts from one again.
+    f.Stroke(-0.4f, 0.4f);
+    EXPECT_EQ(headline->text, "SO CLOSE!" + times + "2");
+    GameManager::Ins->OnNextButtonClick();
+    f.d.Step(2);
+    EXPECT_FALSE(almost->ActiveSelf());
+    EXPECT_FLOAT_EQ(almost->transform().LocalScale().x, 1.f);
+    f.Stroke(-0.4f, 0.4f);
+    EXPECT_EQ(headline->text, "SO CLOSE!");
+}
