@@ -136,6 +136,59 @@ Path Outline(const Path& line, double h) {
     return Resample(out, 6);
 }
 
+// Whether q lies under a filled shape drawn after the part's own shapes (a body over a
+// flipper's root): a player does not see the outline there.
+bool Covered(const Picture& pic, int part, P q) {
+    size_t last = 0;
+    for (size_t i = 0; i < pic.shapes.size(); ++i)
+        if (pic.shapes[i].part == part) last = i;
+    for (size_t i = last + 1; i < pic.shapes.size(); ++i) {
+        const Shape& sh = pic.shapes[i];
+        if (sh.part != part && sh.filled && sh.closed && sh.pts.size() > 2 && Winding(sh.pts, q) != 0) return true;
+    }
+    return false;
+}
+
+// The outline of the missing part's largest filled shape, as a player draws it from where
+// `line` (the part's edge, from its attached end) starts: round the shape the way the edge
+// runs, ending where the outline goes under the body, and the same closed through the body.
+std::vector<Path> FilledOutlines(const Picture& pic, int part, const Path& line) {
+    const Shape* shape = nullptr;
+    for (const Shape& sh : pic.shapes)
+        if (sh.part == part && sh.filled && sh.closed && sh.pts.size() > 2 &&
+            (!shape || Length(sh.pts) > Length(shape->pts)))
+            shape = &sh;
+    if (!shape) return {};
+    // Only a part whose line runs along the shape's edge is that shape (not a tip or a bow on a line).
+    size_t along = 0;
+    for (const P& q : line) along += DistanceToPath(shape->pts, q) < 15;
+    if (along < line.size() * 0.7) return {};
+    Path ring = shape->pts;
+    ring.push_back(ring.front());
+    ring = Resample(ring, 3);
+    ring.pop_back();
+    // Start where the edge starts, and run the way it runs.
+    size_t first = 0;
+    for (size_t i = 0; i < ring.size(); ++i)
+        if ((ring[i] - line.front()).Len() < (ring[first] - line.front()).Len()) first = i;
+    std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(first), ring.end());
+    ring.push_back(ring.front());
+    const P ahead = Resample(line, std::min(Length(line) / 2, 60.0))[1];
+    const size_t probe = std::min<size_t>(ring.size() - 1, 20);
+    if ((ring[probe] - ahead).Len() > (ring[ring.size() - 1 - probe] - ahead).Len()) ring = Reverse(ring);
+    // The edge itself is the part's line: an outline that is only that edge adds nothing.
+    Path open = ring;
+    while (open.size() > 2 && Covered(pic, part, open.back())) open.pop_back();
+    while (open.size() > 2 && Covered(pic, part, open.front())) open.erase(open.begin());
+    std::vector<Path> out;
+    double beyond = 0;
+    for (const P& q : open) beyond = std::max(beyond, DistanceToPath(line, q));
+    if (beyond < 12) return out;
+    out.push_back(open);
+    if (Length(open) < Length(ring) - 24) out.push_back(ring);
+    return out;
+}
+
 Path FirstHalf(const Path& s) {
     Path half;
     double walked = 0;
@@ -335,14 +388,26 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
     // A part drawn thick enough to have a body, with one end on the picture and the other
     // free, is also taken drawn by its outline (from where it attaches, round the free end),
     // where that outline at the largest guess stays well short of a scribble over the target.
+    auto fits = [&](const Path& outline) {
+        return 1.02 * d.guessHi * Length(outline) <= kOutlineMostLength * d.length * 100;
+    };
+    const size_t named = d.routes.size();
+    const bool oneEndFree = d.endTouches[0] != d.endTouches[1] && !Closed(d) && a.Int("outline", 1);
     double thickest = 0;
     for (const Shape& sh : d.pic.shapes)
         if (sh.part == d.missing && !sh.closed) thickest = std::max(thickest, sh.width);
-    if (thickest >= kOutlinedWidth && d.endTouches[0] != d.endTouches[1] && !Closed(d) && a.Int("outline", 1)) {
+    if (thickest >= kOutlinedWidth && oneEndFree) {
         const Path outline = Outline(d.endTouches[0] ? d.stroke : Reverse(d.stroke), (thickest - 7) / 2);
-        d.outlined = 1.02 * d.guessHi * Length(outline) <= kOutlineMostLength * d.length * 100;
-        if (d.outlined) d.routes.push_back(outline);
+        if (fits(outline)) d.routes.push_back(outline);
     }
+    // A filled part (a flipper, an ear, a leaf) is drawn by its outline as often as by its
+    // edge: from where it attaches round its far end and back to the body, or on through the
+    // body to close it. Its partner on the other side, mirrored, is the same shape.
+    if (oneEndFree && d.routes.size() == named)
+        for (const Path& outline : FilledOutlines(d.pic, d.missing, d.endTouches[0] ? d.stroke : Reverse(d.stroke)))
+            if (fits(outline)) d.routes.push_back(Resample(outline, 6));
+    d.outlineRoutes = d.routes.size() - named;
+    d.outlined = d.outlineRoutes > 0;
 
     // The spines the target follows: the line and every named route at every size in the
     // guessed range, close enough that the bands between them leave no gap.
@@ -364,15 +429,15 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
     // wobbly stroke running on into both end allowances, or one at the largest size, and not
     // for much more.
     double shortest = d.visibleLength, longest = d.length;
-    for (size_t i = 0; i < d.routes.size() - (d.outlined ? 1 : 0); ++i) {
+    for (size_t i = 0; i < d.routes.size() - d.outlineRoutes; ++i) {
         shortest = std::min(shortest, Length(d.routes[i]) / 100);
         longest = std::max(longest, Length(d.routes[i]) / 100);
     }
     d.minLength = 1.2 * d.guessLo * shortest;
     d.maxLength = std::max(1.5 * d.length * 100 + d.ends[0] + d.ends[1], 1.35 * d.guessHi * longest * 100) / 100;
-    if (d.outlined)
-        d.maxLength = std::max(
-            d.maxLength, std::min(1.35 * d.guessHi * Length(d.routes.back()) / 100, kOutlineMostLength * d.length));
+    for (size_t i = d.routes.size() - d.outlineRoutes; i < d.routes.size(); ++i)
+        d.maxLength = std::max(d.maxLength,
+                               std::min(1.35 * d.guessHi * Length(d.routes[i]) / 100, kOutlineMostLength * d.length));
 
     const std::string kind = src.params.values.count("target") ? src.params.values.at("target") : "";
     d.polygon = kind == "polygon" || (kind.empty() && d.number % 2 == 0);

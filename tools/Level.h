@@ -53,7 +53,8 @@ struct LevelData {
     P anchor;                                  // the point guesses are scaled about, design pixels
     double guessLo = 0.8, guessHi = 1.25;      // the sizes the target must take (source: guess=lo-hi)
     std::vector<Path> routes;                  // other fair routes the source names (routes=a,b), every 6 px
-    bool outlined = false;                     // a thick part also taken by its outline (one of `routes`)
+    bool outlined = false;                     // a thick or filled part also taken by its outline
+    size_t outlineRoutes = 0;                  // how many of `routes` (the last ones) are its outline
     std::vector<Path> family;                  // every spine the target follows (sizes and routes)
     double winLo = 1, winHi = 1;               // measured: the sizes at which a guess wins, both ways
     bool endTouches[2] = {false, false};       // the puzzle draws something at each end of the line

@@ -36,6 +36,25 @@ LEVEL_SUBJECT(test_brush) {
     p.TubePart({{0, 150}, {0, -250}}, a.Num("w", 44), col::yellow);
 }
 
+// A body with a flipper on each side; part 0 the right one, its line along its outer edge, and
+// its root under the body. tip=1 makes part 0 a line with a small filled tip instead.
+LEVEL_SUBJECT(test_fins) {
+    const auto fin = [](double side) {
+        return Join(Quad({150 * side, 80}, {280 * side, -20}, {260 * side, -150}),
+                    Quad({260 * side, -150}, {200 * side, -60}, {150 * side, -40}));
+    };
+    p.BeginPart();
+    if (a.Int("tip", 0)) {
+        p.Line(Quad({150, 80}, {280, -20}, {260, -150}), 8);
+        p.Fill({{250, -150}, {270, -150}, {260, -175}}, col::teal);
+    } else {
+        p.Fill(fin(1), col::dark);
+    }
+    p.EndPart(Quad({150, 80}, {280, -20}, {260, -150}));
+    p.Fill(fin(-1), col::dark);
+    p.Fill(Ellipse({0, -20}, 170, 300), col::grey);
+}
+
 LevelData Build(const std::string& params, int number = 60, const std::string& subject = "test_box") {
     LevelSource src;
     src.number = number;
@@ -216,6 +235,35 @@ TEST(LevelToolGuesses, AThickPartWithAFreeEndIsTakenDrawnByItsOutline) {
     EXPECT_TRUE(thin.routes.empty());
     // A line with both ends on the picture has no free end to go round.
     EXPECT_FALSE(Build("miss=2 kind=line").outlined);
+}
+
+TEST(LevelToolGuesses, AFilledPartIsTakenDrawnRoundItsOutlineAsItsPartnerMirrored) {
+    const LevelData fin = Build("miss=0 kind=flipper", 60, "test_fins");
+    ASSERT_TRUE(fin.outlined);
+    EXPECT_EQ(CheckLevel(fin), "");
+    // The other flipper mirrored, drawn round from the shoulder to the tip and back to the
+    // body, and the same closed through the body: what a player copies.
+    Path partner;
+    for (const Shape& sh : fin.pic.shapes)
+        if (sh.part < 0 && sh.filled && partner.empty()) partner = sh.pts;
+    ASSERT_FALSE(partner.empty());
+    for (P& q : partner) q.x = -q.x;
+    const P shoulder = partner.front();
+    Path open, closed;
+    for (const P& q : Resample(partner, 6))
+        if (q.y > -40 || q.x > shoulder.x + 10) open.push_back(q);  // stops where it meets the body
+    closed = open;
+    closed.push_back(shoulder);
+    closed = Resample(closed, 6);
+    for (const Path& stroke : {open, closed}) {
+        EXPECT_TRUE(Wins(fin, stroke));
+        EXPECT_TRUE(Wins(fin, Reverse(stroke)));
+    }
+    EXPECT_FALSE(Wins(Build("miss=0 kind=flipper outline=0", 60, "test_fins"), open));
+    // Only the part's own body counts: a small tip on a line is not outlined.
+    const LevelData tipped = Build("miss=0 kind=flipper tip=1", 60, "test_fins");
+    EXPECT_FALSE(tipped.outlined);
+    EXPECT_FALSE(Wins(tipped, open));
 }
 
 TEST(LevelToolGuesses, BadGuessSettingsAreRefusedWithTheirName) {
