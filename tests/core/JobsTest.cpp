@@ -122,6 +122,35 @@ TEST(JobSlices, ASliceThatRanEveryJobOutStartsTheNextFromTheFirst) {
     EXPECT_EQ(*order, (std::vector<char>{'a', 'b', 'a', 'b'}));
 }
 
+TEST(JobSlices, AfterASliceThatRanOutOfTimeTheNextFullOneResetsTheTurn) {
+    Jobs jobs(Jobs::Mode::Slices);
+    auto order = std::make_shared<std::vector<char>>();
+    for (char name : {'a', 'b', 'c'})
+        jobs.Start([order, name] {
+            order->push_back(name);
+            return JobStep::Waiting;
+        });
+    jobs.RunSlices(0.0);   // out of time after a: the next slice starts at b
+    jobs.RunSlices(10.0);  // every job asked: the next starts where this one did
+    jobs.RunSlices(10.0);
+    EXPECT_EQ(*order, (std::vector<char>{'a', 'b', 'c', 'a', 'b', 'c', 'a'}));
+}
+
+TEST(JobSlices, AJobDoneEarlyInASliceIsNotSteppedAgainWhileOthersGoOn) {
+    Jobs jobs(Jobs::Mode::Slices);
+    auto quick = std::make_shared<int>(0), slow = std::make_shared<int>(0);
+    JobHandle q = jobs.Start([quick] {
+        ++*quick;
+        return JobStep::Done;
+    });
+    JobHandle s = jobs.Start([slow] { return ++*slow == 3 ? JobStep::Done : JobStep::More; });
+    jobs.RunSlices(10.0);
+    EXPECT_EQ(*quick, 1);
+    EXPECT_TRUE(q.IsDone());
+    EXPECT_TRUE(s.IsDone());
+    EXPECT_EQ(*slow, 3);
+}
+
 TEST(JobSlices, AJobFinishedByTheCallerIsLeftOutOfLaterSlices) {
     Jobs jobs(Jobs::Mode::Slices);
     auto steps = std::make_shared<int>(0), other = std::make_shared<int>(0);
