@@ -20,17 +20,23 @@ LEVEL_SUBJECT(face) {
     p.LinePart(Smooth({{0, 30}, {-20, -20}, {10, -30}}), 8);
 }
 
-// 0 string, 1 tail (routes: "down", hanging straight), 2 cross spar
+// 0 string (routes: "straight", "sag", "centre" from the spars' cross, "edge" from the lower
+// right edge), 1 tail (routes: "down", hanging straight), 2 cross spar
 LEVEL_SUBJECT(kite) {
     const Rgb c = a.Int("c", 0) ? col::teal : col::coral;
-    const P top{-60, 360}, left{-230, 170}, right{110, 170}, bottom{-60, -40};
+    const P top{-60, 360}, left{-230, 170}, right{110, 170}, bottom{-60, -40}, spool{200, -370};
     p.Fill({top, right, bottom, left}, c);
     p.Fill({top, right, {-60, 170}}, col::yellow, 0);
     p.Fill({left, bottom, {-60, 170}}, col::yellow, 0);
     p.Fill({top, right, bottom, left}, c, 0);
     p.Line({top, right, bottom, left, top}, 8);
     p.Line({top, bottom}, 6);
-    p.LinePart(Smooth({bottom, {0, -160}, {140, -230}, {200, -370}}), 7);
+    // The string sags a little between the kite and the spool in the hand.
+    p.LinePart(Quad(bottom, {5, -255}, spool), 7);
+    p.Route("straight", Resample({bottom, spool}, 6));
+    p.Route("sag", Quad(bottom, {-64, -310}, spool));
+    p.Route("centre", Quad({-60, 170}, {60, -80}, spool));
+    p.Route("edge", Quad({25, 65}, {120, -130}, spool));
     p.BeginPart();
     const Path tail = Smooth({bottom, {-130, -120}, {-90, -220}, {-180, -320}});
     p.Line(tail, 7);
@@ -394,14 +400,17 @@ LEVEL_SUBJECT(storm) {
         p.Fill(Join(Arc(q, 18, 180, 360), {q + P{0, 40}}), col::sky, 5);
 }
 
-// 0 whale spout
+// 0 whale spout (routes: "right", "left", the column bending over at the top)
 LEVEL_SUBJECT(whale) {
-    // A column of water from the blowhole with its spray fanning out on top.
+    // A column of water from the blowhole with its spray fanning out on top: a plain column
+    // about as tall as the whale's head, as a player guesses it.
     p.BeginPart();
-    const Path jet = Smooth({{-130, 100}, {-108, 170}, {-152, 240}, {-108, 310}, {-128, 370}});
+    const Path jet = Smooth({{-130, 100}, {-124, 170}, {-136, 240}, {-130, 290}});
     p.Tube(jet, 22, col::sky);
-    for (P q : {P{-128, 415}, P{-180, 400}, P{-76, 400}, P{-215, 360}, P{-41, 360}}) p.Dot(q, 12, col::sky);
+    for (P q : {P{-130, 335}, P{-180, 318}, P{-80, 318}, P{-210, 280}, P{-50, 280}}) p.Dot(q, 12, col::sky);
     p.EndPart(jet);
+    p.Route("right", Smooth({{-130, 100}, {-127, 200}, {-112, 265}, {-75, 290}, {-45, 262}}));
+    p.Route("left", Smooth({{-130, 100}, {-133, 200}, {-148, 265}, {-185, 290}, {-215, 262}}));
     // A blunt head, a long back and a tail stock rising to a fluke.
     p.Fill(Join(Bezier({-280, -40}, {-280, 140}, {120, 160}, {250, 95}),
                 Bezier({290, 75}, {180, -140}, {-120, -200}, {-280, -40})),
@@ -409,6 +418,9 @@ LEVEL_SUBJECT(whale) {
     p.Fill(Join(Join(Quad({255, 95}, {215, 140}, {185, 215}), Quad({185, 215}, {255, 195}, {278, 128})),
                 Join(Quad({278, 128}, {330, 185}, {395, 175}), Quad({395, 175}, {345, 110}, {290, 78}))),
            col::blue);
+    // The flipper on its side, and the blowhole the spout rises from.
+    p.Fill(Join(Quad({-70, -60}, {-20, -120}, {30, -150}), Quad({30, -150}, {0, -80}, {-30, -50})), col::blue);
+    p.Line(Quad({-152, 84}, {-130, 74}, {-108, 84}), 7);
     p.Line(Quad({-272, -45}, {-200, -70}, {-140, -30}), 7);
     p.Dot({-185, 25}, 14);
     p.Line(Wave({-320, -250}, {340, -250}, 16, 4), 7, col::sky);
@@ -461,10 +473,22 @@ LEVEL_SUBJECT(snowman) {
     p.BeginPart();
     for (int i = 0; i < 5; ++i) p.Dot(Polar(230 + i * 20, 55) + P{0, 250}, 8);
     p.EndPart(Arc({0, 250}, 55, 230, 310));
+    // A scarf knotted at the side with two ends hanging from the knot; one is missing.
     p.Fill(RoundRect({0, 165}, 210, 40, 16), col::red);
-    p.TubePart({{60, 160}, {80, 40}}, 26, col::red);
-    p.Dot({0, 60}, 12);
-    p.Dot({0, -60}, 12);
+    p.Tube({{52, 150}, {30, 15}}, 26, col::red);
+    p.Line({{20, 5}, {17, -11}}, 5);
+    p.Line({{41, 5}, {40, -11}}, 5);
+    p.BeginPart();
+    p.Tube({{70, 150}, {112, 10}}, 26, col::red);
+    p.Line({{101, 2}, {99, -14}}, 5);
+    p.Line({{122, 8}, {126, -8}}, 5);
+    p.EndPart({{70, 150}, {112, 10}});
+    p.Fill(Circle({62, 160}, 20), col::red);
+    // Three coal buttons down the middle, and a hat: nothing else about him looks missing.
+    for (double y : {110.0, 50.0, -10.0}) p.Dot({0, y}, 12);
+    p.Fill(RoundRect({0, 350}, 190, 22, 8), col::dark);
+    p.Fill(RoundRect({0, 405}, 120, 100, 10), col::dark);
+    p.Fill(Rect({0, 375}, 120, 18), col::red, 0);
 }
 
 // 0 stems pair, 1 leaf
