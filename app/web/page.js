@@ -129,9 +129,13 @@
     return true;
   }
 
-  // The wasm file is fetched and compiled from the start, while the scripts and the data
-  // package load, its bytes counted for the bar as they stream in.
-  const compiled = fetch('lastline.wasm', { credentials: 'same-origin' }).then(function (response) {
+  // The game's files follow the loading screen's (which come first, so it shows at once): the
+  // wasm is fetched and compiled while the scripts and the data package load, its bytes
+  // counted for the bar as they stream in.
+  const artFetched = artFiles.then(function () {}, function () {});
+  const compiled = artFetched.then(function () {
+    return fetch('lastline.wasm', { credentials: 'same-origin' });
+  }).then(function (response) {
     if (!response.ok) throw new Error('lastline.wasm: HTTP ' + response.status);
     const reader = response.body.getReader();
     const counted = new ReadableStream({
@@ -248,7 +252,9 @@
     return s;
   }
   // The data loader first (it registers the download), then the game.
-  load('lastline-data.js').onload = function () {
-    if (checkWebGL()) load('lastline.js');
-  };
+  artFetched.then(function () {
+    load('lastline-data.js').onload = function () {
+      if (checkWebGL()) load('lastline.js');
+    };
+  });
 })();
