@@ -137,6 +137,22 @@ TEST(InstalledApps, EntriesAreFoundInTheXdgFoldersInTheirOrder) {
     }
 }
 
+TEST(InstalledApps, RelativeFoldersAreNotSearchedEvenWhereTheyExist) {
+    EnvCase env;
+    Folders t;
+    const fs::path cwd = fs::current_path();
+    fs::create_directories(t.root);
+    fs::current_path(t.root);
+    t.Entry("rel/applications/com.t.a.desktop");
+    t.Entry("rel/.local/share/applications/com.t.a.desktop");
+    EnvCase::Put("HOME", "rel");
+    EnvCase::Put("XDG_DATA_HOME", "rel");
+    EnvCase::Put("XDG_DATA_DIRS", "rel");
+    const fs::path found = DesktopEntryOf("com.t.a");
+    fs::current_path(cwd);
+    EXPECT_EQ(found, fs::path());
+}
+
 TEST(InstalledApps, OnlyAPlainNameOfARegularFileCounts) {
     EnvCase env;
     Folders t;
