@@ -460,14 +460,16 @@ LEVEL_SUBJECT(bee) {
     p.Dot({-100, 20}, 12);
 }
 
-// 0 arm, 1 mouth, 2 scarf tail
+// 0 arm, 1 nose, 2 mouth, 3 the scarf's second end
 LEVEL_SUBJECT(snowman) {
     p.LinePart({{100, 0}, {230, 80}, {270, 160}}, 11);
     p.Line({{-100, 0}, {-230, 80}, {-290, 70}}, 11);
     p.Fill(Circle({0, -200}, 180), col::white);
     p.Fill(Circle({0, 60}, 130), col::white);
     p.Fill(Circle({0, 260}, 100), col::white);
-    p.Fill({{0, 250}, {80, 230}, {0, 220}}, col::orange, 5);
+    p.BeginPart();
+    p.Fill({{0, 252}, {130, 232}, {0, 214}}, col::orange, 5);
+    p.EndPart({{0, 233}, {130, 232}});
     p.Dot({-35, 290}, 10);
     p.Dot({35, 290}, 10);
     p.BeginPart();
