@@ -25,6 +25,7 @@ void StrokeFeedback::LoadSettings(const SettingsReader& s) {
     popTime = s.Float("popTime", popTime);
     popScale = s.Float("popScale", popScale);
     repeatFormat = s.String("repeatFormat", repeatFormat);
+    repeatSize = s.Float("repeatSize", repeatSize);
 }
 
 void StrokeFeedback::Show(const std::vector<Vec3>& points, StrokeResult result) {
@@ -59,9 +60,12 @@ void StrokeFeedback::Say(StrokeResult result) {
     lastWords_ = all;
     for (Text* w : words) {
         if (!w) continue;
-        said_.push_back({w, w->color.a, w->text});
+        said_.push_back({w, w->color.a, w->text, w->fontSize});
         // The headline carries the count: the line under it may change with each stroke.
-        if (repeats_ > 1 && said_.size() == 1) w->text += repeatFormat + std::to_string(repeats_);
+        if (repeats_ > 1 && said_.size() == 1) {
+            w->text += repeatFormat + std::to_string(repeats_);
+            w->fontSize = static_cast<int>(std::lround(w->fontSize * repeatSize));
+        }
         w->gameObject().SetActive(true);
     }
     wordsAge_ = 0;
@@ -74,6 +78,7 @@ void StrokeFeedback::Unsay() {
     for (const Said& w : said_) {
         w.text->color.a = w.alpha;
         w.text->text = w.base;
+        w.text->fontSize = w.fontSize;
         w.text->gameObject().transform().SetLocalScale({1, 1, 1});
         w.text->gameObject().SetActive(false);
     }

@@ -44,7 +44,8 @@ public:
     platform::Handle<platform::Text> changeWords;
     platform::Handle<platform::Text> refusedWords;
     platform::Handle<platform::GameObject> coveredLabel;  // hidden while words show (the level label)
-    std::string longerText = "A BIT LONGER", shorterText = "A BIT SHORTER", offText = "NOT QUITE THERE";
+    // "Bigger" reads for a loop or a wing as well as for a stem, where "longer" does not.
+    std::string longerText = "A BIT BIGGER", shorterText = "A BIT SMALLER", offText = "NOT QUITE THERE";
     float fadeTime = 0.3f;    // seconds of game time
     float wordsTime = 1.0f;   // seconds of game time the words show
     float shakeSize = 0.09f;  // world units, the shake's first swing
@@ -52,6 +53,7 @@ public:
     float popTime = 0.3f;     // seconds the words take to settle from `popScale`
     float popScale = 1.4f;
     std::string repeatFormat = " \u00D7";  // put between the words and their count when they repeat
+    float repeatSize = 0.85f;              // the counted words' size, so they keep clear of the buttons
 
     // Shows the points of a stroke that did not win (world space) in the cue of its verdict,
     // with the words of its verdict and reason; a win shows nothing.
@@ -84,7 +86,8 @@ private:
     struct Said {
         platform::Text* text;
         float alpha;       // its own alpha, faded from
-        std::string base;  // its own text, before a count was put on it
+        std::string base;  // its own text and size, before a count was put on it
+        int fontSize;
     };
     std::vector<Said> said_;  // the words up now
     float wordsAge_ = 0;

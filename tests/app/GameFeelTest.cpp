@@ -447,8 +447,8 @@ TEST(NearMiss, AStrokeThatDidNotWinSaysWhetherItWasCloseAndWhichWayToChange) {
         const char* change;  // under them ("" for none)
     };
     const std::vector<Case> cases{
-        {"on the target, too short", -0.4f, 0.4f, 0, StrokeVerdict::Almost, true, "SO CLOSE!", "A BIT LONGER"},
-        {"on the target, too long", -1.25f, 1.25f, 0, StrokeVerdict::Almost, true, "SO CLOSE!", "A BIT SHORTER"},
+        {"on the target, too short", -0.4f, 0.4f, 0, StrokeVerdict::Almost, true, "SO CLOSE!", "A BIT BIGGER"},
+        {"on the target, too long", -1.25f, 1.25f, 0, StrokeVerdict::Almost, true, "SO CLOSE!", "A BIT SMALLER"},
         {"just beside the target (another place)", -1, 1, 0.55f, StrokeVerdict::Almost, true, "SO CLOSE!",
          "NOT QUITE THERE"},
         {"half beside it, half far off", -1, 1, 0.55f, StrokeVerdict::Refused, true, "TRY AGAIN", ""},  // bent
@@ -581,6 +581,8 @@ TEST(NearMiss, EachVerdictPopsInAndWordsThatRepeatCarryTheirCount) {
     GameObject* refused = f.Ui("GamePlayPanel/RefusedWords");
     Text* headline = almost->GetComponent<Text>();
     const std::string times = Feedback().repeatFormat;
+    const int size = headline->fontSize;
+    ASSERT_EQ(refused->GetComponent<Text>()->fontSize, size);
     auto settles = [&](GameObject* words) {
         // Large at the lift, then shrinking frame by frame onto its size.
         float last = words->transform().LocalScale().x;
@@ -607,10 +609,14 @@ TEST(NearMiss, EachVerdictPopsInAndWordsThatRepeatCarryTheirCount) {
         f.Stroke(t.x0, t.x1, t.y);
         ASSERT_TRUE(t.words->ActiveSelf());
         EXPECT_EQ(t.words->GetComponent<Text>()->text, t.said);
+        // Counted words are a little smaller, so the longer line keeps clear of the buttons.
+        const bool counted = t.said.find(times) != std::string::npos;
+        EXPECT_EQ(t.words->GetComponent<Text>()->fontSize < size, counted);
         settles(t.words);
     }
     f.d.StepSeconds(1);
     EXPECT_EQ(headline->text, "SO CLOSE!") << "gone, the words are their own again";
+    EXPECT_EQ(headline->fontSize, size);
     // A new level counts from one again.
     f.Stroke(-0.4f, 0.4f);
     EXPECT_EQ(headline->text, "SO CLOSE!" + times + "2");
