@@ -20,6 +20,7 @@ constexpr double kStrokeColourDistance = 90;
 // The longest a thick part's outline may make the upper length bound, in lines' lengths: a
 // scribble over the target (the zig-zag of the stroke table, about 3.5 lines long) still fails.
 constexpr double kOutlineMostLength = 3.35;
+constexpr double kFreeEndGuessLo = 0.65;
 
 bool IsBreather(int n) { return n > 20 && n % 10 == 5; }
 
@@ -353,6 +354,10 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
         error = "attach=" + d.attach + " is not start, end, both, mid or centre";
         return false;
     }
+    // A part with a free end has nothing in the picture to stop it: players guess it shorter
+    // than one that runs between two things (stems drawn about two thirds of their length).
+    const bool freeEnd = d.endTouches[0] != d.endTouches[1] && !a.Has("guess");
+    if (freeEnd) d.guessLo = kFreeEndGuessLo;
     if (a.Has("guess")) {
         const std::string g = a.values.at("guess");
         const auto dash = g.find('-');
@@ -409,6 +414,17 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
     d.outlineRoutes = d.routes.size() - named;
     d.outlined = d.outlineRoutes > 0;
 
+    // The shortest fair line sets the lower length bound; a smaller guess of a free end stops
+    // where half the line would reach it.
+    double shortest = d.visibleLength, longest = d.length;
+    for (size_t i = 0; i < d.routes.size() - d.outlineRoutes; ++i) {
+        shortest = std::min(shortest, Length(d.routes[i]) / 100);
+        longest = std::max(longest, Length(d.routes[i]) / 100);
+    }
+    if (freeEnd)
+        d.guessLo = std::min(
+            0.8, std::max(d.guessLo, 1.06 * 0.5 * d.length / (1.2 * shortest * StrokeJudgement::MinLengthSlack)));
+
     // The spines the target follows: the line and every named route at every size in the
     // guessed range, close enough that the bands between them leave no gap.
     std::vector<Path> bases{d.stroke};
@@ -428,11 +444,6 @@ bool BuildLevel(const LevelSource& src, LevelData& d, std::string& error) {
     // A stroke counts from most of the smallest fair guess; the upper bound leaves room for a
     // wobbly stroke running on into both end allowances, or one at the largest size, and not
     // for much more.
-    double shortest = d.visibleLength, longest = d.length;
-    for (size_t i = 0; i < d.routes.size() - d.outlineRoutes; ++i) {
-        shortest = std::min(shortest, Length(d.routes[i]) / 100);
-        longest = std::max(longest, Length(d.routes[i]) / 100);
-    }
     d.minLength = 1.2 * d.guessLo * shortest;
     d.maxLength = std::max(1.5 * d.length * 100 + d.ends[0] + d.ends[1], 1.35 * d.guessHi * longest * 100) / 100;
     for (size_t i = d.routes.size() - d.outlineRoutes; i < d.routes.size(); ++i)

@@ -54,8 +54,8 @@ LEVEL_SUBJECT(strawberry) {
     for (P q : {P{-80, 40}, P{0, 60}, P{80, 40}, P{-110, -40}, P{-30, -30}, P{50, -40}, P{110, -60}, P{-60, -130},
                 P{20, -130}, P{-10, -210}})
         p.Fill(Ellipse(q, 8, 13), col::yellow, 3);
-    p.TubePart(Smooth({{0, 168}, {-3, 250}, {18, 330}}), 16, col::green);
-    p.Route("above", Smooth({{0, 205}, {-2, 265}, {18, 335}}));
+    p.TubePart(Smooth({{0, 168}, {-3, 235}, {14, 290}}), 16, col::green);
+    p.Route("above", Smooth({{0, 205}, {-2, 250}, {14, 295}}));
     p.LinePart(
         {{-170, 120}, {-115, 200}, {-60, 150}, {-32, 212}, {0, 168}, {32, 212}, {60, 150}, {115, 200}, {170, 120}}, 9);
     p.shapes.back().line = col::green;

@@ -266,6 +266,21 @@ TEST(LevelToolGuesses, AFilledPartIsTakenDrawnRoundItsOutlineAsItsPartnerMirrore
     EXPECT_FALSE(Wins(tipped, open));
 }
 
+TEST(LevelToolGuesses, APartWithAFreeEndIsTakenGuessedShorterButNeverByHalfOfIt) {
+    // The brush's handle hangs free: two thirds of it wins, from either end, half does not.
+    const LevelData brush = Build("miss=0 kind=handle w=8", 60, "test_brush");
+    ASSERT_NE(brush.endTouches[0], brush.endTouches[1]);
+    EXPECT_EQ(CheckLevel(brush), "");
+    EXPECT_LT(brush.guessLo, 0.7);
+    for (const Path& g : {Guess(brush, 0.67), Reverse(Guess(brush, 0.67))}) EXPECT_TRUE(Wins(brush, g));
+    EXPECT_FALSE(Wins(brush, Guess(brush, 0.5)));
+    // A source's own range stands; a line between two things keeps the usual one.
+    EXPECT_EQ(Build("miss=0 kind=handle w=8 guess=0.75-1.3", 60, "test_brush").guessLo, 0.75);
+    const LevelData between = Build("miss=2 kind=line attach=both");
+    ASSERT_TRUE(between.endTouches[0] && between.endTouches[1]);
+    EXPECT_EQ(between.guessLo, 0.8);
+}
+
 TEST(LevelToolGuesses, BadGuessSettingsAreRefusedWithTheirName) {
     for (const auto& [params, complaint] : std::vector<std::pair<std::string, std::string>>{
              {"miss=1 kind=arc attach=side", "attach=side"},
