@@ -188,8 +188,9 @@ TEST(WinFlow, WinShowsSolvedStoresNextAndRunsSequence) {
     EXPECT_TRUE(panel->winGroup->ActiveSelf());
     EXPECT_TRUE(panel->IsAnimRuning);
     EXPECT_EQ(panel->winCheck->transform().LocalScale(), (Vec3{7, 7, 7}));
-    EXPECT_FLOAT_EQ(panel->winCheck->color.a, 0);
-    EXPECT_FLOAT_EQ(panel->nextButton->color.a, 0);
+    // Both fade in from clear to their own colours (the art's, untinted).
+    EXPECT_EQ(panel->winCheck->color, (Color{1, 1, 1, 0}));
+    EXPECT_EQ(panel->nextButton->color, (Color{1, 1, 1, 0}));
     EXPECT_EQ(SoundManager::Ins->sfxSource.size(), 4u);
     EXPECT_EQ(ClipsPlaying(2), 1);  // the win sound, once
     EXPECT_EQ(ClipsPlaying(1), 0);
@@ -204,8 +205,8 @@ TEST(WinFlow, WinShowsSolvedStoresNextAndRunsSequence) {
     f.d.Step();
     EXPECT_FALSE(panel->IsAnimRuning);
     EXPECT_EQ(panel->winCheck->transform().LocalScale(), (Vec3{1, 1, 1}));
-    EXPECT_FLOAT_EQ(panel->winCheck->color.a, 1);
-    EXPECT_FLOAT_EQ(panel->nextButton->color.a, 1);
+    EXPECT_EQ(panel->winCheck->color, (Color{1, 1, 1, 1}));
+    EXPECT_EQ(panel->nextButton->color, (Color{1, 1, 1, 1}));
     EXPECT_FALSE(panel->hintButton->gameObject().ActiveSelf());
 
     // Next: the cover fades in over 0.3 s, the next level is created at the midpoint.
@@ -711,6 +712,26 @@ TEST(Progress, SurvivesARestartAndBadValuesReadAsOne) {
         GameFixture f(StoreAt(bad));
         ASSERT_TRUE(f.Start());
         EXPECT_EQ(GameManager::Ins->curLevelNum, 1);
+    }
+    std::filesystem::remove(file);
+}
+
+TEST(Progress, AWonLevelIsFoldedIntoTheStoreFileLeavingNoLog) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("lastline-progress-log-" + std::to_string(getpid()) + ".db");
+    const auto log = std::filesystem::path(file.string() + "-wal");
+    std::filesystem::remove(file);
+    {
+        auto store = SqliteStore::Open(file, nullptr);
+        store->SetInt(keys::CurLevel, 109);
+        GameFixture f(std::move(store));
+        ASSERT_TRUE(f.Start());
+        f.Stroke(-1, 1);
+        ASSERT_TRUE(PlayerController::Ins->IsWin);
+        // While the game still runs: the new level is in the file itself, its log is empty.
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::file_size(log, ec), 0u) << ec.message();
+        EXPECT_EQ(SqliteStore::Open(file, nullptr)->GetInt(keys::CurLevel), 110);
     }
     std::filesystem::remove(file);
 }
