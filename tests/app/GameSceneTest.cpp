@@ -716,6 +716,41 @@ TEST(Progress, SurvivesARestartAndBadValuesReadAsOne) {
     std::filesystem::remove(file);
 }
 
+TEST(StrokeInput, AFingerStillDownWhenTheLevelChangesDrawsNothingInTheNext) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    const Vec2 a = f.ScreenOf(-1, 0), b = f.ScreenOf(0, 0), c = f.ScreenOf(1, 0);
+    f.d.TouchDown(a.x, a.y);
+    f.d.Step();
+    f.d.TouchMove(b.x, b.y);
+    f.d.Step();
+    ASSERT_TRUE(PlayerController::Ins->IsTouched);
+    GameManager::Ins->CreateLevel(109);  // a jump, as a scripted run makes it
+    f.d.Step();
+    // The stroke of the level left is not carried into this one: the finger's moves and lift
+    // draw and judge nothing until it touches down again.
+    f.d.TouchMove(c.x, c.y);
+    f.d.Step();
+    EXPECT_EQ(PlayerController::Ins->line->PositionCount(), 0);
+    f.d.TouchUp(c.x, c.y);
+    f.d.Step();
+    EXPECT_FALSE(PlayerController::Ins->IsWin);
+    EXPECT_EQ(GameManager::Ins->refusedStrokes, 0);
+    f.Stroke(-1, 1);
+    EXPECT_TRUE(PlayerController::Ins->IsWin);
+}
+
+TEST(StrokeInput, AStrokeThatStartsOnThePartAndLeavesItIsRefused) {
+    // From the part's one end on the target to a point well off it: long enough, but not on it.
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    std::vector<Vec2> path;
+    for (int i = 0; i <= 12; ++i) path.push_back(f.ScreenOf(-1 + 2.f * i / 12, 0.8f * i / 12));
+    f.d.Drag(path);
+    EXPECT_FALSE(PlayerController::Ins->IsWin);
+    EXPECT_EQ(GameManager::Ins->refusedStrokes, 1);
+}
+
 TEST(Progress, AWonLevelIsFoldedIntoTheStoreFileLeavingNoLog) {
     const auto file =
         std::filesystem::temp_directory_path() / ("lastline-progress-log-" + std::to_string(getpid()) + ".db");
