@@ -10,6 +10,7 @@
 // The page's query (see app/web/README.md): script=NAME, ads=NAME, verbose=1, store=fresh.
 #include <SDL_hints.h>
 #include <emscripten.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -380,7 +381,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lastline_query(const char* what, con
     static std::string answer;
     nlohmann::json out = nullptr;
     const std::string q = what ? what : "";
-    if (page && page->phase == Page::Phase::Running) {
+    if (q == "heap") {
+        // Bytes the game's heap holds now (the wasm memory only ever grows to its peak).
+        out = static_cast<double>(mallinfo().uordblks);
+    } else if (page && page->phase == Page::Phase::Running) {
         if (q == "hint") {
             out = nlohmann::json::array();
             for (const Vec2& p : LevelHintPath(page->e)) out.push_back({p.x, p.y});

@@ -204,6 +204,7 @@
     return JSON.parse(Module.ccall('lastline_query', 'string', ['string', 'string'], [what, arg || '']));
   }
   page.hint = function () { return query('hint') || []; };
+  page.heapInUse = function () { return query('heap'); };
   page.active = function (path) { return query('active', path) === true; };
   page.center = function (path) { return query('center', path); };
   // Design pixels (720 x 1280, origin bottom left) to the page's CSS pixels, letterbox included.

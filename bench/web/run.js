@@ -216,6 +216,8 @@ async function Memory(b, s) {
   await s.send('HeapProfiler.collectGarbage');
   const heap = await s.send('Runtime.getHeapUsage');
   const wasm = await s.eval('__probe.wasmBytes()');
+  // What the game's heap holds (the wasm memory above is its peak: it never shrinks).
+  const heapInUse = await s.eval('window.lastline.heapInUse ? window.lastline.heapInUse() : null');
   // Resident sizes of the renderer and GPU processes (textures live in the GPU process).
   let renderer = 0, gpu = 0;
   try {
@@ -229,7 +231,7 @@ async function Memory(b, s) {
   } catch (e) {
     log(`  process sizes not read: ${e.message}`);
   }
-  return { jsHeap: heap.usedSize, wasm, renderer, gpu };
+  return { jsHeap: heap.usedSize, wasm, heapInUse, renderer, gpu };
 }
 
 async function BenchMemory(urls, out) {
@@ -254,7 +256,7 @@ async function BenchMemory(urls, out) {
   out.memory = result;
   const { after1: a, afterAll: z } = result;
   console.log(`memory of the tab, after level 1 -> after ${levels} levels (${result.seconds.toFixed(0)} s of play):`);
-  console.log(`  wasm memory ${Mb(a.wasm)} -> ${Mb(z.wasm)}; JS heap ${Mb(a.jsHeap)} -> ${Mb(z.jsHeap)}`);
+  console.log(`  wasm memory ${Mb(a.wasm)} -> ${Mb(z.wasm)} (its peak); in use in the game's heap ${Mb(a.heapInUse || 0)} -> ${Mb(z.heapInUse || 0)}; JS heap ${Mb(a.jsHeap)} -> ${Mb(z.jsHeap)}`);
   console.log(`  renderer process ${Mb(a.renderer)} -> ${Mb(z.renderer)}; GPU process ${Mb(a.gpu)} -> ${Mb(z.gpu)}`);
 }
 
