@@ -48,9 +48,11 @@ function(lastline_room target dir)
   target_link_libraries(${target} PUBLIC lastline_options ${R_DEPS})
 endfunction()
 
-# lastline_tests(<room> [DEPS ...]) : tests/<room>/*.cpp as test_<room>, registered with CTest.
+# lastline_tests(<room> [SHARDS n] [DEPS ...]) : tests/<room>/*.cpp as test_<room>, registered
+# with CTest; with SHARDS as n tests <room>_1 .. <room>_n, each running its share of the cases
+# (GoogleTest's sharding), so one long room does not hold up a parallel run on its own.
 function(lastline_tests room)
-  cmake_parse_arguments(R "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(R "" "SHARDS" "DEPS" ${ARGN})
   string(REPLACE "/" "_" name ${room})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${room}/*.cpp)
   if(NOT srcs)
@@ -70,8 +72,19 @@ function(lastline_tests room)
   if(LASTLINE_WEB)
     lastline_node_test(test_${name} ${name} args)
   endif()
-  add_test(NAME ${name} COMMAND test_${name} ${args} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "LASTLINE_BUILD_DIR=${CMAKE_BINARY_DIR};LASTLINE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(env "LASTLINE_BUILD_DIR=${CMAKE_BINARY_DIR};LASTLINE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(NOT R_SHARDS OR LASTLINE_WEB)
+    add_test(NAME ${name} COMMAND test_${name} ${args} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    return()
+  endif()
+  math(EXPR last "${R_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR n "${i} + 1")
+    add_test(NAME ${name}_${n} COMMAND test_${name} ${args} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name}_${n} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${R_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 # A room's tests as wasm under node (LASTLINE_WEB): the host's files through NODERAWFS (the

@@ -360,14 +360,17 @@ TEST(LevelToolChecks, SequenceRulesOnSubjectsKindsAndTheRamp) {
 
 // The generated levels, judged by the game's colliders: the tool's strokes come out the way
 // the tool says, so its checks are about the level the player gets.
-using LevelToolAgainstGame = LevelFixture;
+// The levels come in blocks (every kLevelBlocks-th level), so a sharded run shares them out.
+constexpr int kLevelBlocks = 8;
+class LevelToolAgainstGame : public LevelFixture, public ::testing::WithParamInterface<int> {};
 
-TEST_F(LevelToolAgainstGame, EveryLevelJudgesTheStrokeTableAsTheToolDoes) {
+TEST_P(LevelToolAgainstGame, EveryLevelJudgesTheStrokeTableAsTheToolDoes) {
     std::vector<LevelSource> sources;
     std::string error;
     ASSERT_TRUE(ReadLevelSources(testpaths::SourceDir() / "content" / "levels.txt", sources, error)) << error;
     ASSERT_EQ(sources.size(), static_cast<size_t>(kLevelCount));
     for (const LevelSource& src : sources) {
+        if ((src.number - 1) % kLevelBlocks != GetParam()) continue;
         SCOPED_TRACE("level " + std::to_string(src.number));
         LevelData d;
         ASSERT_TRUE(BuildLevel(src, d, error)) << error;
@@ -383,3 +386,4 @@ TEST_F(LevelToolAgainstGame, EveryLevelJudgesTheStrokeTableAsTheToolDoes) {
             }
     }
 }
+INSTANTIATE_TEST_SUITE_P(Blocks, LevelToolAgainstGame, ::testing::Range(0, kLevelBlocks));
