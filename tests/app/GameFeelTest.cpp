@@ -86,6 +86,9 @@ TEST(StrokeFeedback, ARefusedStrokeLingersInItsKindsColourAndFades) {
 
         f.d.Step(2);
         EXPECT_LT(FeedbackLine().color.a, want.a);
+        EXPECT_EQ((Color{FeedbackLine().color.r, FeedbackLine().color.g, FeedbackLine().color.b, 0}),
+                  (Color{want.r, want.g, want.b, 0}))
+            << "the fade keeps its kind's colour";
         const float dx = FeedbackLine().GetPosition(0).x - start.x;
         if (c.kind == StrokeVerdict::Refused) {
             EXPECT_GT(std::abs(dx), 0.02f) << "a refused stroke shakes";
