@@ -218,20 +218,28 @@ TEST(WinMoment, ALevelWithoutAHintLineWinsWithoutInkAfterOneWithIt) {
 }
 
 TEST(WinMoment, ThePenSparklesAsItSetsOffAtEachShareAndAtTheEnd) {
-    GameFixture f(StoreAt(109));
-    ASSERT_TRUE(f.Start());
-    ParticleSystem& fx = *Moment().sparkle;
-    const int before = fx.playCount;
-    f.Stroke(-1, 1);
-    ASSERT_TRUE(PlayerController::Ins->IsWin);
-    // In the frame of the win, the first burst where the pen touches the part.
-    EXPECT_EQ(fx.playCount - before, 1);
-    EXPECT_NEAR(fx.transform().Position().x, -1, 0.01f);
-    // Then one each time the pen passes the next share, and the last one along the part.
-    f.d.StepSeconds(Moment().drawTime + 0.05);
-    EXPECT_FALSE(Moment().IsDrawing());
-    EXPECT_EQ(fx.playCount - before, Moment().sparkleBursts + 1);
-    EXPECT_NEAR(fx.transform().Position().x, 1, 0.01f);
+    for (int bursts : {6, 1, 0}) {
+        SCOPED_TRACE(bursts);
+        GameFixture f(StoreAt(109));
+        SceneSettings s = LoadSceneSettings(f.engine(), GameFixture::SettingsDir());
+        s.game["winMoment"]["sparkleBursts"] = bursts;
+        RegisterScenes(f.engine(), s);
+        ASSERT_TRUE(f.Start());
+        ParticleSystem& fx = *Moment().sparkle;
+        const int before = fx.playCount;
+        f.Stroke(-1, 1);
+        ASSERT_TRUE(PlayerController::Ins->IsWin);
+        // In the frame of the win, the first burst where the pen touches the part (none asked: none).
+        EXPECT_EQ(fx.playCount - before, bursts > 0 ? 1 : 0);
+        if (bursts > 0) {
+            EXPECT_NEAR(fx.transform().Position().x, -1, 0.01f);
+        }
+        // Then one each time the pen passes the next share, and the last one along the part.
+        f.d.StepSeconds(Moment().drawTime + 0.05);
+        EXPECT_FALSE(Moment().IsDrawing());
+        EXPECT_EQ(fx.playCount - before, bursts + 1);
+        EXPECT_NEAR(fx.transform().Position().x, 1, 0.01f);
+    }
 }
 
 TEST(WinMoment, SmoothPathRunsThroughThePointsAndRoundsTheCorners) {
