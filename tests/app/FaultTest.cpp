@@ -225,6 +225,8 @@ TEST(FaultLevelResource, ALevelThatCannotBeLoadedIsSkippedWithANotice) {
         EXPECT_EQ(Banner(), "Level 109 could not be loaded; on to level 110");
         Win(f);
         EXPECT_EQ(f.engine().Service<Store>().GetInt(keys::CurLevel), 111);
+        f.d.StepSeconds(NoticeBanner::Ins->showSeconds + 0.5);
+        EXPECT_FALSE(NoticeBanner::Ins->box->ActiveInHierarchy()) << "the notice goes after its time";
     }
 }
 
