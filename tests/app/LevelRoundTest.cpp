@@ -141,6 +141,22 @@ TEST(LevelRound, LevelStartHintAndCompletionAreReported) {
     EXPECT_GT(g.reports[2].value, 1.5);
 }
 
+TEST(LevelRound, TheSettingsButtonClicksOnceAndBouncesBackInAFifthOfASecond) {
+    GameFixture f(StoreAt(2));
+    ASSERT_TRUE(f.Start());
+    GameObject* button = f.Ui("GamePlayPanel/SettingButton");
+    ASSERT_NE(button, nullptr);
+    const int clicks = Clicks();
+    f.TapUi("GamePlayPanel/SettingButton");  // the click lands on the second frame
+    EXPECT_EQ(Clicks(), clicks + 1);
+    f.d.Step();
+    EXPECT_LT(button->transform().LocalScale().x, 0.95f);
+    f.d.StepSeconds(0.2);
+    EXPECT_FLOAT_EQ(button->transform().LocalScale().x, 1);
+    f.d.StepSeconds(0.3);  // the click (0.08 s) is over and does not come round again
+    EXPECT_EQ(Clicks(), clicks);
+}
+
 TEST(LevelRound, DrawingSoundPlaysWhileTheFingerMovesOnItsLoopingSource) {
     for (bool loop : {true, false}) {
         SCOPED_TRACE(loop);
