@@ -118,6 +118,42 @@ TEST(RendererLayers, FramesDrawnBitByBitEqualAFreshDrawing) {
     EXPECT_FALSE(ra.FrameChanged());
 }
 
+namespace {
+
+// Moves the hand 6 units right and 4 down a frame for `frames` frames; every frame drawn in part
+// must stay within maxW x maxH. Returns how many were drawn in part; `a` then holds what the
+// surface shows and `b` a fresh drawing of the same scene.
+int MoveTheHand(LayerScene& sc, Surface& a, Surface& b, int frames, int maxW, int maxH) {
+    SdlRenderer ra(sc.engine(), a.r, "");
+    const Viewport vp = Viewport::Fit(W, H);
+    int partial = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        sc.hand->anchoredPosition = {300 + 6.f * static_cast<float>(frame), 640 - 4.f * static_cast<float>(frame)};
+        sc.d.Step();
+        ra.BuildFrame(vp);
+        ra.Draw();
+        if (const SDL_Rect* d = ra.LastDamage()) {
+            ++partial;
+            EXPECT_LE(d->w, maxW);
+            EXPECT_LE(d->h, maxH);
+        }
+    }
+    SdlRenderer rb(sc.engine(), b.r, "");
+    rb.BuildFrame(vp);
+    rb.Draw();
+    EXPECT_EQ(rb.LastDamage(), nullptr);  // a first frame is drawn whole
+    return partial;
+}
+
+int DifferingPixels(const Surface& a, const Surface& b) {
+    int differ = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) differ += a.At(x, y) != b.At(x, y);
+    return differ;
+}
+
+}  // namespace
+
 // Only the hand moves (the tutorial's level 1): each frame redraws and reports just the pixels
 // around the hand's old and new places, and what the surface shows equals a fresh drawing (the
 // hand's picture, shown larger than its texture, from its copy at the shown size).
@@ -132,30 +168,9 @@ TEST(RendererLayers, AMovingHandRedrawsOnlyAroundItself) {
     for (int k = 0; k < 40; ++k) pts.push_back(Wiggle(k));
     sc.stroke->SetPositions(pts);
     Surface a, b;
-    SdlRenderer ra(sc.engine(), a.r, "");
-    const Viewport vp = Viewport::Fit(W, H);
-    int partial = 0;
-    for (int frame = 0; frame < 20; ++frame) {
-        sc.hand->anchoredPosition = {300 + 6.f * static_cast<float>(frame), 640 - 4.f * static_cast<float>(frame)};
-        sc.d.Step();
-        ra.BuildFrame(vp);
-        ra.Draw();
-        if (const SDL_Rect* d = ra.LastDamage()) {
-            ++partial;
-            // The 80-unit box moved 6 and 4: its two places and a little filtering margin.
-            EXPECT_LE(d->w, 80 + 6 + 6);
-            EXPECT_LE(d->h, 80 + 4 + 6);
-        }
-    }
-    EXPECT_GE(partial, 18);
-    SdlRenderer rb(sc.engine(), b.r, "");
-    rb.BuildFrame(vp);
-    rb.Draw();
-    EXPECT_EQ(rb.LastDamage(), nullptr);  // a first frame is drawn whole
-    int differ = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) differ += a.At(x, y) != b.At(x, y);
-    EXPECT_EQ(differ, 0);
+    // The 80-unit box moved 6 and 4: its two places and a little filtering margin.
+    EXPECT_GE(MoveTheHand(sc, a, b, 20, 80 + 6 + 6, 80 + 4 + 6), 18);
+    EXPECT_EQ(DifferingPixels(a, b), 0);
 }
 
 // What a coming frame would pay all at once is done ahead after frames that cost little: the
@@ -243,30 +258,10 @@ TEST(RendererLayers, APictureWithTransparentMarginsRedrawsOnlyWhatShows) {
     sc.hand->gameObject().GetComponent<Image>()->color = {1, 1, 1, 1};
     sc.hand->sizeDelta = {128, 128};
     Surface a, b;
-    SdlRenderer ra(sc.engine(), a.r, "");
-    const Viewport vp = Viewport::Fit(W, H);
-    int partial = 0;
-    for (int frame = 0; frame < 12; ++frame) {
-        sc.hand->anchoredPosition = {300 + 6.f * static_cast<float>(frame), 640 - 4.f * static_cast<float>(frame)};
-        sc.d.Step();
-        ra.BuildFrame(vp);
-        ra.Draw();
-        if (const SDL_Rect* d = ra.LastDamage()) {
-            ++partial;
-            // 20 x 16 texels shown at twice their size, a texel of margin each side, the move and
-            // the filtering margin: far less than the 128-unit square.
-            EXPECT_LE(d->w, 44 + 6 + 6);
-            EXPECT_LE(d->h, 36 + 4 + 6);
-        }
-    }
-    EXPECT_GE(partial, 10);
-    SdlRenderer rb(sc.engine(), b.r, "");
-    rb.BuildFrame(vp);
-    rb.Draw();
-    int differ = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) differ += a.At(x, y) != b.At(x, y);
-    EXPECT_EQ(differ, 0);
+    // 20 x 16 texels shown at twice their size, a texel of margin each side, the move and the
+    // filtering margin: far less than the 128-unit square.
+    EXPECT_GE(MoveTheHand(sc, a, b, 12, 44 + 6 + 6, 36 + 4 + 6), 10);
+    EXPECT_EQ(DifferingPixels(a, b), 0);
     // Box centre (366, 684 from the top) less 64, plus texel 46 x 2 (red's middle).
     const Uint32 red = a.At(366 - 64 + 92, 684 - 64 + 96);
     EXPECT_GT(Channel(red, 16), 200);
