@@ -25,6 +25,20 @@ const Entry* EntryOf(const OpenedModule& m, std::string& why) {
     return e;
 }
 
+// Opens `module` and makes its backend with `make`: one info line when it is there, else one
+// warning that says what the game goes without.
+template <class Entry, class Make>
+auto MakeFromModule(Engine& engine, const char* module, const char* without, Make make) {
+    std::string why;
+    decltype(make(std::declval<const Entry&>())) made;
+    if (const auto* entry = EntryOf<Entry>(OpenModule(module), why)) made = make(*entry);
+    if (made)
+        engine.log().Info(why);
+    else
+        engine.log().Warning(why + "; " + without);
+    return made;
+}
+
 class FailedStream final : public VideoStream {
 public:
     explicit FailedStream(std::string error) : error_(std::move(error)) {}
@@ -60,13 +74,8 @@ private:
     VideoBackend* Real() {
         if (tried_) return real_.get();
         tried_ = true;
-        std::string why;
-        if (const auto* entry = EntryOf<VideoModuleEntry>(OpenModule("ffmpeg"), why))
-            real_ = entry->makeBackend(engine_.jobs());
-        if (real_)
-            engine_.log().Info(why);
-        else
-            engine_.log().Warning(why + "; no clips");
+        real_ = MakeFromModule<VideoModuleEntry>(
+            engine_, "ffmpeg", "no clips", [&](const VideoModuleEntry& e) { return e.makeBackend(engine_.jobs()); });
         return real_.get();
     }
     Engine& engine_;
@@ -98,12 +107,8 @@ private:
     WebBackend* Real() {
         if (tried_) return real_.get();
         tried_ = true;
-        std::string why;
-        if (const auto* entry = EntryOf<WebModuleEntry>(OpenModule("curl"), why)) real_ = entry->makeBackend(options_);
-        if (real_)
-            engine_.log().Info(why);
-        else
-            engine_.log().Warning(why + "; no network");
+        real_ = MakeFromModule<WebModuleEntry>(engine_, "curl", "no network",
+                                               [&](const WebModuleEntry& e) { return e.makeBackend(options_); });
         return real_.get();
     }
     Engine& engine_;
