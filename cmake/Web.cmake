@@ -18,9 +18,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 # warns at every coroutine that this goes away in LLVM 15, which this toolchain is not.
 target_compile_options(lastline_options INTERFACE -Wno-deprecated-experimental-coroutine)
 
-# The game catches exceptions (JSON readers, routines): emscripten's JavaScript-based catching.
-target_compile_options(lastline_options INTERFACE -fexceptions)
-target_link_options(lastline_options INTERFACE -fexceptions)
+# The game catches exceptions (JSON readers, routines): WebAssembly's own exception handling,
+# which costs nothing until something throws (the JavaScript-based kind sends every call that
+# may throw through a JavaScript trampoline).
+target_compile_options(lastline_options INTERFACE -fwasm-exceptions)
+target_link_options(lastline_options INTERFACE -fwasm-exceptions)
 
 # Header-only libraries, copied beside the wasm libraries from Debian's packages.
 foreach(lib nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11)
