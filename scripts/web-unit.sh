@@ -18,8 +18,9 @@ export CMAKE_BUILD_PARALLEL_LEVEL="$jobs"
 libs="$("$here/scripts/web.sh" libs | tail -1)"
 
 # GoogleTest from Debian's own source (/usr/src/googletest), built once per Debian version of
-# it and of emscripten.
-key="$(dpkg-query -W -f='${Version}' googletest)-emscripten-$(dpkg-query -W -f='${Version}' emscripten)"
+# it and of emscripten, with the same exception handling as the rooms (objects of two kinds
+# do not link together).
+key="$(dpkg-query -W -f='${Version}' googletest)-emscripten-$(dpkg-query -W -f='${Version}' emscripten)-wasm-eh"
 gtest="$cache/googletest-${key//[^A-Za-z0-9.+-]/_}"
 if [[ ! -f "$gtest/done" ]]; then
   mkdir -p "$cache"
@@ -30,7 +31,7 @@ if [[ ! -f "$gtest/done" ]]; then
     work="$gtest.work"
     rm -rf "$work" "$gtest"
     emcmake cmake -S /usr/src/googletest -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -Dgtest_disable_pthreads=ON -DCMAKE_INSTALL_PREFIX="$gtest" > "$cache/googletest.log" 2>&1 &&
+      -Dgtest_disable_pthreads=ON -DCMAKE_CXX_FLAGS=-fwasm-exceptions -DCMAKE_INSTALL_PREFIX="$gtest" > "$cache/googletest.log" 2>&1 &&
       cmake --build "$work" --target install >> "$cache/googletest.log" 2>&1 ||
       { tail -20 "$cache/googletest.log" >&2; exit 1; }
     rm -rf "$work"
@@ -42,7 +43,8 @@ launcher=()
 if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
 ci_args=()
 if [[ "${LASTLINE_CI:-}" == 1 ]]; then ci_args+=(-DLASTLINE_WARNINGS_AS_ERRORS=ON); fi
-if [[ ! -f "$build/build.ninja" ]] || ! grep -q "LASTLINE_WEB_LIBS:PATH=$libs$" "$build/CMakeCache.txt"; then
+if [[ ! -f "$build/build.ninja" ]] || ! grep -q "LASTLINE_WEB_LIBS:PATH=$libs$" "$build/CMakeCache.txt" ||
+  ! grep -q "^GTest_DIR:[A-Z]*=$gtest/lib/cmake/GTest$" "$build/CMakeCache.txt"; then
   # -O1: the tests' own code is compiled once per change and run once; the page keeps -O3.
   emcmake cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
     -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DLASTLINE_WEB=ON \
