@@ -4,8 +4,10 @@
 // same browser (Debian's chromium, headless, software WebGL):
 //   first visit: navigation -> first frame (and -> playable level) against a plain-JS canvas
 //                page drawing the same picture; bytes before the first frame; the whole edition
-//   frame work:  per-frame script time while a 1,000-point stroke is drawn and during the win,
-//                against a bare SDL page (same emscripten, same SDL) drawing two textures and a line
+//   frame work:  per-frame main-thread script time (rAF callbacks plus the other callbacks since
+//                the previous frame, see probe.js) and the interval between presented frames,
+//                while a 1,000-point stroke is drawn and during the win, against a bare SDL page
+//                (same emscripten, same SDL) drawing two textures and a line
 //   memory:      the tab after level 1 against after 165 levels
 //
 //   node bench/web/run.js [--page DIR] [--bare DIR] [--res DIR] [--runs N] [--levels N]
@@ -152,7 +154,38 @@ async function BenchFirstVisit(urls, out) {
 function Summary(xs) {
   return { frames: xs.length, p50: Pct(xs, 50), p99: Pct(xs, 99), max: Math.max(...xs) };
 }
-const Line = (name, s) => `${name}: ${s.frames} frames, p50 ${Ms(s.p50)}, p99 ${Ms(s.p99)}, max ${Ms(s.max)}`;
+const Fig = (s) => `p50 ${Ms(s.p50)} / p99 ${Ms(s.p99)} / max ${Ms(s.max)}`;
+
+// The figures of one recording (probe.js's frame records): each frame's work (its rAF callbacks
+// plus every hooked callback since the previous frame), the rAF-only figure beside it, the time
+// of the other callbacks by kind, and the interval between presented frames (frames that drew).
+function FrameSummary(frames, kinds) {
+  const work = frames.map((f) => f.raf + kinds.reduce((n, k) => n + f[k], 0));
+  const between = {};
+  for (const k of kinds) {
+    const xs = frames.map((f) => f[k]);
+    between[k] = { totalMs: xs.reduce((a, b) => a + b, 0), maxMs: xs.length ? Math.max(...xs) : 0, frames: xs.filter((x) => x > 0).length };
+  }
+  const shown = frames.filter((f) => f.drew).map((f) => f.t);
+  const gaps = shown.slice(1).map((t, i) => t - shown[i]);
+  const p50 = Pct(gaps, 50);
+  return {
+    ...Summary(work),
+    raf: Summary(frames.map((f) => f.raf)),
+    between,
+    interval: { ...Summary(gaps), over1_5: gaps.filter((g) => g > 1.5 * p50).length },
+  };
+}
+function FrameLines(name, s) {
+  const b = Object.entries(s.between).filter(([, v]) => v.totalMs > 0)
+    .map(([k, v]) => `${k} ${Ms(v.totalMs)} in ${v.frames} (max ${Ms(v.maxMs)})`).join(', ');
+  const i = s.interval;
+  return [
+    `${name}: ${s.frames} frames; work ${Fig(s)}; rAF only ${Fig(s.raf)}`,
+    `    other callbacks: ${b || 'none'}`,
+    `    interval between presented frames: p50 ${Ms(i.p50)} / p99 ${Ms(i.p99)} / max ${Ms(i.max)}, ${i.over1_5} of ${i.frames} over 1.5x the p50`,
+  ].join('\n');
+}
 
 // A wobbly 1,000-point path over the play area (design pixels), off any level's target end.
 function LongStroke() {
@@ -164,14 +197,20 @@ function LongStroke() {
   return pts;
 }
 
-async function Record(s, ms) {
-  await s.eval('__probe.work = []; __probe.idleWork = []; __probe.recording = true');
-  await Sleep(ms);
-  return s.eval('__probe.recording = false; __probe.work');
+// The probe's frame figures over one stretch: fn() runs while recording (or ms pass).
+async function Record(s, what) {
+  const kinds = await s.eval('__probe.kinds');
+  await s.eval('__probe.start()');
+  if (typeof what === 'number') await Sleep(what);
+  else await what();
+  return FrameSummary(await s.eval('__probe.stop()'), kinds);
 }
 
 async function BenchFrames(urls, out) {
-  const strokeMs = 4000;  // 1,000 points over 4 s: about four per frame
+  // 1,000 points asked over 4 s; the driver waits for each event to be handled, so the stroke
+  // takes about one frame per point, and the bare page is recorded over as long.
+  const strokeMs = 4000;
+  let strokeWall = strokeMs;
   const result = {};
   await WithBrowser(async (b) => {
     // The game: a long stroke, then the win.
@@ -181,32 +220,38 @@ async function BenchFrames(urls, out) {
     await game.WaitPlayable(s);
     await Sleep(1000);
     const pts = await game.ToClient(s, LongStroke());
-    await s.eval('__probe.work = []; __probe.recording = true');
-    await game.Stroke(s, pts, { seconds: strokeMs / 1000 });
-    result.gameStroke = Summary(await s.eval('__probe.recording = false; __probe.work'));
+    const t0 = Date.now();
+    result.gameStroke = await Record(s, () => game.Stroke(s, pts, { seconds: strokeMs / 1000 }));
+    strokeWall = Date.now() - t0;
     await Sleep(1500);
     await game.WaitPlayable(s);
     const hint = await game.ToClient(s, await s.eval('window.lastline.hint()'));
     await game.Stroke(s, hint, { seconds: 0.6 });
-    result.gameWin = Summary(await Record(s, 2500));
+    result.gameWin = await Record(s, 2500);
     await s.send('Page.close').catch(() => {});
     // The bare SDL page in the same browser, over as long.
     const r = await ProbedPage(b);
     await Browser.Goto(r, urls.bare, 60000);
     await r.poll('window.bench && window.bench.ready', 30000, 'the bare page');
     await Sleep(1000);
-    result.bare = Summary(await Record(r, strokeMs));
+    result.bare = await Record(r, strokeWall);
   });
+  const { gameStroke: st, gameWin: wn, bare } = result;
   out.frames = {
     ...result,
-    strokeP99Ratio: result.gameStroke.p99 / result.bare.p99,
-    winP99Ratio: result.gameWin.p99 / result.bare.p99,
+    strokeP99Ratio: st.p99 / bare.p99,
+    winP99Ratio: wn.p99 / bare.p99,
+    strokeRafP99Ratio: st.raf.p99 / bare.raf.p99,
+    winRafP99Ratio: wn.raf.p99 / bare.raf.p99,
   };
-  console.log('frame work (script time per frame, same browser):');
-  console.log('  ' + Line('game, 1,000-point stroke', result.gameStroke));
-  console.log('  ' + Line('game, the win', result.gameWin));
-  console.log('  ' + Line('bare SDL page', result.bare));
-  console.log(`  p99 ratio: stroke ${out.frames.strokeP99Ratio.toFixed(2)}x, win ${out.frames.winP99Ratio.toFixed(2)}x (goal <= 1.0x)`);
+  const f = out.frames;
+  console.log('frame work (main-thread script time per frame: rAF callbacks + hooked callbacks since the previous frame; same browser):');
+  console.log('  ' + FrameLines('game, 1,000-point stroke', st));
+  console.log('  ' + FrameLines('game, the win', wn));
+  console.log('  ' + FrameLines('bare SDL page', bare));
+  console.log(`  p99 ratio: stroke ${f.strokeP99Ratio.toFixed(2)}x, win ${f.winP99Ratio.toFixed(2)}x (goal <= 1.0x); ` +
+              `rAF only: stroke ${f.strokeRafP99Ratio.toFixed(2)}x, win ${f.winRafP99Ratio.toFixed(2)}x`);
+  console.log(`  p50 ratio: stroke ${(st.p50 / bare.p50).toFixed(2)}x, rAF only ${(st.raf.p50 / bare.raf.p50).toFixed(2)}x`);
 }
 
 // ---- memory ----
@@ -271,8 +316,8 @@ async function BenchRefs(urls, out) {
     const r = await ProbedPage(b);
     await Browser.Goto(r, urls.bare, 60000);
     await r.poll('window.bench && window.bench.ready', 30000, 'the bare page');
-    out.refs.bare = Summary(await Record(r, 4000));
-    console.log('  ' + Line('bare SDL page', out.refs.bare));
+    out.refs.bare = await Record(r, 4000);
+    console.log('  ' + FrameLines('bare SDL page', out.refs.bare));
   });
 }
 
