@@ -4,7 +4,8 @@
 //    canvas (WebGL draw or clear, or a 2D fill/stroke/text/image), and the bytes the page had
 //    fully received by then (bytesUntil(ms) for another moment);
 //  - frames (while recording): one record per animation frame (requestAnimationFrame callbacks
-//    grouped by their timestamp): `t` the frame's timestamp, `raf` the time in its rAF callbacks,
+//    grouped by their timestamp): `t` the frame's timestamp, `at` when its first callback began,
+//    `raf` the time in its rAF callbacks,
 //    `drew` whether any of them drew, and the time of every other main-thread callback that ran
 //    since the previous frame's callbacks, by kind (below); work = raf + those;
 //  - work / idleWork: the duration of every rAF callback that drew / did not draw (the older,
@@ -174,7 +175,7 @@
   const raf = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (cb) => raf((t) => {
     if (probe.recording && (!frame || frame.t !== t)) {
-      frame = { t, raf: 0, drew: false, ...pending };
+      frame = { t, at: now(), raf: 0, drew: false, ...pending };
       pending = Fresh();
       probe.frames.push(frame);
     }

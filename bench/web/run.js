@@ -46,6 +46,9 @@ function Pct(xs, p) {
 }
 const Mb = (n) => `${(n / 1e6).toFixed(2)} MB`;
 const Ms = (n) => `${n.toFixed(1)} ms`;
+const Ms2 = (n) => `${n.toFixed(2)} ms`;
+
+const kIsolated = { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' };
 
 async function WithBrowser(fn) {
   const profile = NewProfile('bench');
@@ -154,7 +157,7 @@ async function BenchFirstVisit(urls, out) {
 function Summary(xs) {
   return { frames: xs.length, p50: Pct(xs, 50), p99: Pct(xs, 99), max: Math.max(...xs) };
 }
-const Fig = (s) => `p50 ${Ms(s.p50)} / p99 ${Ms(s.p99)} / max ${Ms(s.max)}`;
+const Fig = (s) => `p50 ${Ms2(s.p50)} / p99 ${Ms2(s.p99)} / max ${Ms(s.max)}`;
 
 // The figures of one recording (probe.js's frame records): each frame's work (its rAF callbacks
 // plus every hooked callback since the previous frame), the rAF-only figure beside it, the time
@@ -166,24 +169,30 @@ function FrameSummary(frames, kinds) {
     const xs = frames.map((f) => f[k]);
     between[k] = { totalMs: xs.reduce((a, b) => a + b, 0), maxMs: xs.length ? Math.max(...xs) : 0, frames: xs.filter((x) => x > 0).length };
   }
-  const shown = frames.filter((f) => f.drew).map((f) => f.t);
-  const gaps = shown.slice(1).map((t, i) => t - shown[i]);
-  const p50 = Pct(gaps, 50);
+  const Gaps = (ts) => {
+    const gaps = ts.slice(1).map((t, i) => t - ts[i]);
+    const p50 = Pct(gaps, 50);
+    return { ...Summary(gaps), over1_5: gaps.filter((g) => g > 1.5 * p50).length };
+  };
   return {
     ...Summary(work),
     raf: Summary(frames.map((f) => f.raf)),
     between,
-    interval: { ...Summary(gaps), over1_5: gaps.filter((g) => g > 1.5 * p50).length },
+    // Between frames that drew (a frame the game chose not to draw counts as a gap here) and
+    // between the browser's animation frames (a gap there is a frame the browser did not run).
+    interval: Gaps(frames.filter((f) => f.drew).map((f) => f.t)),
+    rafInterval: Gaps(frames.map((f) => f.t)),
   };
 }
 function FrameLines(name, s) {
   const b = Object.entries(s.between).filter(([, v]) => v.totalMs > 0)
-    .map(([k, v]) => `${k} ${Ms(v.totalMs)} in ${v.frames} (max ${Ms(v.maxMs)})`).join(', ');
-  const i = s.interval;
+    .map(([k, v]) => `${k} ${Ms(v.totalMs)} in ${v.frames} (max ${Ms2(v.maxMs)})`).join(', ');
+  const Gap = (i) => `p50 ${Ms(i.p50)} / p99 ${Ms(i.p99)} / max ${Ms(i.max)}, ${i.over1_5} of ${i.frames} over 1.5x the p50`;
   return [
-    `${name}: ${s.frames} frames; work ${Fig(s)}; rAF only ${Fig(s.raf)}`,
+    `${name}: ${s.frames} frames (${s.interval.frames + 1} drew); work ${Fig(s)}; rAF only ${Fig(s.raf)}`,
     `    other callbacks: ${b || 'none'}`,
-    `    interval between presented frames: p50 ${Ms(i.p50)} / p99 ${Ms(i.p99)} / max ${Ms(i.max)}, ${i.over1_5} of ${i.frames} over 1.5x the p50`,
+    `    interval between presented frames: ${Gap(s.interval)}`,
+    `    between animation frames: ${Gap(s.rafInterval)}`,
   ].join('\n');
 }
 
@@ -200,6 +209,7 @@ function LongStroke() {
 // The probe's frame figures over one stretch: fn() runs while recording (or ms pass).
 async function Record(s, what) {
   const kinds = await s.eval('__probe.kinds');
+  if (!(await s.eval('window.crossOriginIsolated'))) console.log('  (the page is not cross-origin isolated: times in 0.1 ms steps)');
   await s.eval('__probe.start()');
   if (typeof what === 'number') await Sleep(what);
   else await what();
@@ -324,7 +334,9 @@ async function BenchRefs(urls, out) {
 async function Main() {
   const roots = { '/': pageDir, '/ref/canvas/': path.join(__dirname, 'canvas'), '/ref/res/': resDir };
   if (fs.existsSync(bareDir)) roots['/ref/sdl/'] = bareDir;
-  const server = await Serve(roots, { log });
+  // Cross-origin isolated, so performance.now() has 5 µs steps rather than 100 µs: a frame's
+  // work is a fraction of a millisecond. Every file is our server's own.
+  const server = await Serve(roots, { log, headers: kIsolated });
   const urls = {
     game: server.url + '/',
     canvas: server.url + '/ref/canvas/?res=../res/',

@@ -24,8 +24,9 @@ const kTypes = {
 const kPacked = new Set(['.png', '.ogg', '.jpg', '.webm', '.mp4']);
 
 // Serves `roots` ({ '/': dir, '/bench/': dir2, ... }: the longest matching prefix wins).
-// Stops by itself after `lifeMs` or `maxRequests`, whichever comes first.
-async function Serve(roots, { lifeMs = 20 * 60 * 1000, maxRequests = 50000, log = () => {} } = {}) {
+// Stops by itself after `lifeMs` or `maxRequests`, whichever comes first. `headers` go on
+// every file served.
+async function Serve(roots, { lifeMs = 20 * 60 * 1000, maxRequests = 50000, log = () => {}, headers: extra = {} } = {}) {
   if (typeof roots === 'string') roots = { '/': roots };
   const prefixes = Object.keys(roots).sort((a, b) => b.length - a.length);
   const gzipCache = new Map();
@@ -72,7 +73,7 @@ async function Serve(roots, { lifeMs = 20 * 60 * 1000, maxRequests = 50000, log 
       return;
     }
     const ext = path.extname(file).toLowerCase();
-    const headers = { 'Content-Type': kTypes[ext] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+    const headers = { ...extra, 'Content-Type': kTypes[ext] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
     let body = fs.readFileSync(file);
     if (!kPacked.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
       const key = `${file}:${st.mtimeMs}:${st.size}`;
