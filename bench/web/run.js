@@ -7,7 +7,8 @@
 //   frame work:  per-frame main-thread script time (rAF callbacks plus the other callbacks since
 //                the previous frame, see probe.js) and the interval between presented frames,
 //                while a 1,000-point stroke is drawn and during the win, against a bare SDL page
-//                (same emscripten, same SDL) drawing two textures and a line
+//                (same emscripten, same SDL) drawing two textures and a line, under the same
+//                stroke's pointer events and without input
 //   memory:      the tab after level 1 against after 165 levels
 //
 //   node bench/web/run.js [--page DIR] [--bare DIR] [--res DIR] [--runs N] [--levels N]
@@ -218,10 +219,10 @@ async function Record(s, what) {
 
 async function BenchFrames(urls, out) {
   // 1,000 points asked over 4 s; the driver waits for each event to be handled, so the stroke
-  // takes about one frame per point, and the bare page is recorded over as long.
+  // takes about one frame per point.
   const strokeMs = 4000;
-  let strokeWall = strokeMs;
   const result = {};
+  let pts;
   await WithBrowser(async (b) => {
     // The game: a long stroke, then the win.
     const s = await ProbedPage(b);
@@ -229,39 +230,42 @@ async function BenchFrames(urls, out) {
     await game.WaitReady(s);
     await game.WaitPlayable(s);
     await Sleep(1000);
-    const pts = await game.ToClient(s, LongStroke());
-    const t0 = Date.now();
+    pts = await game.ToClient(s, LongStroke());
     result.gameStroke = await Record(s, () => game.Stroke(s, pts, { seconds: strokeMs / 1000 }));
-    strokeWall = Date.now() - t0;
     await Sleep(1500);
     await game.WaitPlayable(s);
     const hint = await game.ToClient(s, await s.eval('window.lastline.hint()'));
     await game.Stroke(s, hint, { seconds: 0.6 });
     result.gameWin = await Record(s, 2500);
     await s.send('Page.close').catch(() => {});
-    // The bare SDL page in the same browser, over as long.
+    // The bare SDL page in the same browser: as it stands (the win's reference), then under the
+    // same stroke (the stroke's reference: SDL's own handling of each pointer event is in both).
     const r = await ProbedPage(b);
     await Browser.Goto(r, urls.bare, 60000);
     await r.poll('window.bench && window.bench.ready', 30000, 'the bare page');
     await Sleep(1000);
-    result.bare = await Record(r, strokeWall);
+    result.bare = await Record(r, strokeMs);
+    result.bareStroke = await Record(r, () => game.Stroke(r, pts, { seconds: strokeMs / 1000 }));
   });
-  const { gameStroke: st, gameWin: wn, bare } = result;
+  const { gameStroke: st, gameWin: wn, bare, bareStroke: bs } = result;
   out.frames = {
     ...result,
-    strokeP99Ratio: st.p99 / bare.p99,
+    strokeP99Ratio: st.p99 / bs.p99,
     winP99Ratio: wn.p99 / bare.p99,
-    strokeRafP99Ratio: st.raf.p99 / bare.raf.p99,
+    strokeRafP99Ratio: st.raf.p99 / bs.raf.p99,
     winRafP99Ratio: wn.raf.p99 / bare.raf.p99,
+    strokeP50Ratio: st.p50 / bs.p50,
+    strokeRafP50Ratio: st.raf.p50 / bs.raf.p50,
   };
   const f = out.frames;
   console.log('frame work (main-thread script time per frame: rAF callbacks + hooked callbacks since the previous frame; same browser):');
   console.log('  ' + FrameLines('game, 1,000-point stroke', st));
+  console.log('  ' + FrameLines('bare SDL page, the same stroke', bs));
   console.log('  ' + FrameLines('game, the win', wn));
-  console.log('  ' + FrameLines('bare SDL page', bare));
-  console.log(`  p99 ratio: stroke ${f.strokeP99Ratio.toFixed(2)}x, win ${f.winP99Ratio.toFixed(2)}x (goal <= 1.0x); ` +
-              `rAF only: stroke ${f.strokeRafP99Ratio.toFixed(2)}x, win ${f.winRafP99Ratio.toFixed(2)}x`);
-  console.log(`  p50 ratio: stroke ${(st.p50 / bare.p50).toFixed(2)}x, rAF only ${(st.raf.p50 / bare.raf.p50).toFixed(2)}x`);
+  console.log('  ' + FrameLines('bare SDL page, no input', bare));
+  console.log(`  p99 ratio: stroke ${f.strokeP99Ratio.toFixed(2)}x (to the bare page under the stroke), win ${f.winP99Ratio.toFixed(2)}x ` +
+              `(to the bare page, no input) (goal <= 1.0x); rAF only: stroke ${f.strokeRafP99Ratio.toFixed(2)}x, win ${f.winRafP99Ratio.toFixed(2)}x`);
+  console.log(`  p50 ratio: stroke ${f.strokeP50Ratio.toFixed(2)}x, rAF only ${f.strokeRafP50Ratio.toFixed(2)}x`);
 }
 
 // ---- memory ----
