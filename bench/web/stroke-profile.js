@@ -9,6 +9,7 @@
 //
 //   node bench/web/stroke-profile.js [--page DIR] [--top N] [--worst N] [--interval US] [--points N]
 //                                    [--fn NAME]   (NAME's callers and where its time goes)
+//                                    [--deep 1]    (the worst frames' functions with their callees too)
 const fs = require('node:fs');
 const path = require('node:path');
 const { Browser, NewProfile, Sleep } = require('../../tests/web/lib/browser');
@@ -125,7 +126,8 @@ async function Main() {
       const from = i > 0 ? frames[i - 1].at + frames[i - 1].raf : f.at - 17;
       const tally = Tally(p, from, f.at + f.raf);
       console.log(`  #${i}: work ${Ms(work(f))}, rAF ${Ms(f.raf)}${others ? ', ' + others : ''}${f.drew ? '' : ', drew nothing'}`);
-      console.log('      ' + tally.self.slice(0, 6).map(([n, ms]) => `${n} ${Ms(ms)}`).join('; '));
+      console.log('      self: ' + tally.self.slice(0, 6).map(([n, ms]) => `${n} ${Ms(ms)}`).join('; '));
+      if (args.deep) console.log('      with callees: ' + tally.total.slice(0, 24).map(([n, ms]) => `${n} ${Ms(ms)}`).join('; '));
     }
     const all = Tally(p, frames[0].at - 17, frames[frames.length - 1].at + frames[frames.length - 1].raf, args.fn);
     console.log(`\nover the stroke: ${Ms(all.ms)} sampled on the main thread`);
