@@ -36,7 +36,7 @@ execute_process(COMMAND python3 ${PACKAGER} ${PAGE}/lastline.data --preload ${ST
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "file_packager failed (${rc}): ${packager_err}")
 endif()
-file(COPY ${BIN}/lastline.js ${BIN}/lastline.wasm DESTINATION ${PAGE})
+file(COPY ${BIN}/lastline.js ${BIN}/lastline.wasm ${BIN}/lastline-png.js ${BIN}/lastline-png.wasm DESTINATION ${PAGE})
 file(COPY ${RES}/Level/ DESTINATION ${PAGE}/res/Level FILES_MATCHING PATTERN "Level*.png" PATTERN "Level*.json")
 file(COPY ${SCRIPTS}/ DESTINATION ${PAGE}/scripts FILES_MATCHING PATTERN "*.script")
 configure_file(${SRC}/page.js ${PAGE}/lastline-page.js COPYONLY)

@@ -36,6 +36,7 @@
 #include "platform/backends/png/PngDecoder.h"
 #include "platform/backends/sdl/SdlFrontEnd.h"
 #include "platform/backends/web/FetchWebBackend.h"
+#include "platform/backends/web/PictureWorker.h"
 #include "platform/backends/web/PortalAds.h"
 #include "platform/backends/web/WebPage.h"
 #include "platform/input/Input.h"
@@ -226,6 +227,8 @@ struct Page {
         Assets& assets = e.Service<Assets>();
         assets.SetDecodePixels(true);
         assets.SetImageDecoder(DecodePng);
+        // Pictures read ahead (the next level's) are decoded in a Web Worker, off the frames.
+        assets.SetHandedImageDecoder(web::MakePictureWorkerDecoder());
         SdlOptions so;
         so.title = "Last Line";
         so.renderer = RendererKind::OpenGL;  // WebGL; the page says so where it is missing

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "platform/core/Json.h"
@@ -321,12 +322,7 @@ Assets::Loaded Assets::ReadTexture(const std::filesystem::path& file, const std:
         } catch (const std::exception&) {
             ok = false;
         }
-        const size_t want = size_t(tex->width > 0 ? tex->width : 0) * size_t(tex->height > 0 ? tex->height : 0) * 4;
-        if (!ok || want == 0 || tex->rgba.size() != want) {
-            out.error = "resource is corrupt: " + file.string() + ": the image could not be decoded";
-            return out;
-        }
-        tex->version = 1;
+        return Decoded(std::move(tex), ok, file);
     } else if (!ReadPngSize(file, *tex)) {
         out.error = "resource is corrupt: " + file.string() + ": not a PNG image";
         return out;
@@ -335,15 +331,42 @@ Assets::Loaded Assets::ReadTexture(const std::filesystem::path& file, const std:
     return out;
 }
 
+Assets::Loaded Assets::Decoded(TextureRef tex, bool ok, const std::filesystem::path& file) {
+    Loaded out;
+    const size_t want = size_t(tex->width > 0 ? tex->width : 0) * size_t(tex->height > 0 ? tex->height : 0) * 4;
+    if (!ok || want == 0 || tex->rgba.size() != want) {
+        out.error = "resource is corrupt: " + file.string() + ": the image could not be decoded";
+        return out;
+    }
+    tex->version = 1;
+    out.texture = std::move(tex);
+    return out;
+}
+
+// A texture read ahead by a job, which holds it weakly: once LoadTexture has taken or dropped
+// it (or the folder changed), the job ends at its next step and lets go of what it waited on.
+struct Assets::Prefetch {
+    JobHandle job;
+    std::optional<Loaded> loaded;  // written by the job before it is done
+};
+
 TextureRef Assets::LoadTexture(const std::string& path) {
     if (!CheckPath(path)) return nullptr;
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
 
     Loaded loaded;
+    std::shared_ptr<Prefetch> pending;
     if (auto it = prefetching_.find(path); it != prefetching_.end()) {
-        loaded = it->second.Take();  // waits only for what the job has not finished yet
+        pending = std::move(it->second);
         prefetching_.erase(it);
+    }
+    // Waits only for what the job has not finished yet. A job still waiting for a decode it
+    // handed elsewhere cannot be waited for here (the answer comes between frames): the file
+    // is decoded now instead.
+    if (pending && engine_.jobs().Finish(pending->job) && pending->loaded) {
+        loaded = std::move(*pending->loaded);
     } else {
+        if (pending) engine_.log().Info("texture " + path + " was still being decoded ahead; decoded now");
         if (decodePixels_ && !decoder_ && !warnedNoDecoder_) {
             warnedNoDecoder_ = true;
             engine_.log().Warning("no image decoder is installed; textures carry their size only");
@@ -362,10 +385,35 @@ void Assets::PrefetchTexture(const std::string& path) {
     if (!CheckPath(path) || textures_.count(path) || prefetching_.count(path)) return;
     // Decoding is the costly part of a level; a job does it ahead of time and LoadTexture
     // collects the result on the main thread. The job touches nothing but its own texture.
-    prefetching_.emplace(path, JobResult<Loaded>(engine_.jobs(), [file = root_ / (path + ".png"), path,
-                                                                  decode = decodePixels_, decoder = decoder_] {
-                             return ReadTexture(file, path, decode, decoder);
-                         }));
+    auto p = std::make_shared<Prefetch>();
+    std::weak_ptr<Prefetch> weak = p;
+    const std::filesystem::path file = root_ / (path + ".png");
+    if (!decodePixels_ || !decoder_ || !handedDecoder_) {
+        p->job = engine_.jobs().Run([weak, file, path, decode = decodePixels_, decoder = decoder_] {
+            if (auto entry = weak.lock()) entry->loaded = ReadTexture(file, path, decode, decoder);
+        });
+    } else {
+        // Handed elsewhere: the job waits for the answer; where the decode cannot be done
+        // there, it decodes as above.
+        auto tex = std::make_shared<Texture>();
+        tex->path = path;
+        p->job = engine_.jobs().Start(
+            [weak, file, path, tex, decoder = decoder_, handed = handedDecoder_, poll = HandedDecodePoll()]() mutable {
+                auto entry = weak.lock();
+                if (!entry) return JobStep::Done;
+                std::error_code ec;
+                if (!poll && std::filesystem::is_regular_file(file, ec)) poll = handed(file);
+                HandedDecode answer = HandedDecode::Unavailable;
+                if (poll) answer = poll(*tex);
+                if (answer == HandedDecode::Waiting) return JobStep::Waiting;
+                if (answer == HandedDecode::Unavailable)
+                    entry->loaded = ReadTexture(file, path, true, decoder);
+                else
+                    entry->loaded = Decoded(std::move(tex), answer == HandedDecode::Decoded, file);
+                return JobStep::Done;
+            });
+    }
+    prefetching_.emplace(path, std::move(p));
 }
 
 void Assets::PrefetchPrefab(const std::string& path) {

@@ -100,6 +100,16 @@ public:
     // Fills a texture's size and RGBA pixels from a file; false when the file is bad.
     using ImageDecoder = std::function<bool(const std::filesystem::path&, Texture&)>;
     void SetImageDecoder(ImageDecoder decoder) { decoder_ = std::move(decoder); }
+    // Decoding handed to something that answers later (the browser's picture worker), for
+    // prefetches only. The decoder takes a file and returns a poll (empty: it cannot take it
+    // now), which the prefetch job calls until it stops answering Waiting: Decoded (`out` holds
+    // the pixels), Corrupt (the file is bad, as the image decoder would say), or Unavailable
+    // (the job then decodes with the image decoder itself). A LoadTexture that finds its
+    // prefetch still waiting drops it and decodes at once.
+    enum class HandedDecode { Waiting, Decoded, Corrupt, Unavailable };
+    using HandedDecodePoll = std::function<HandedDecode(Texture& out)>;
+    using HandedImageDecoder = std::function<HandedDecodePoll(const std::filesystem::path&)>;
+    void SetHandedImageDecoder(HandedImageDecoder decoder) { handedDecoder_ = std::move(decoder); }
 
     // Called for every object of each new instance, after settings and references are bound
     // and before anything wakes (see the note at the top).
@@ -124,14 +134,18 @@ private:
     // Reads one texture file; touches no engine state, so a worker thread may run it.
     static Loaded ReadTexture(const std::filesystem::path& file, const std::string& path, bool decode,
                               const ImageDecoder& decoder);
+    // A decoder's answer checked: pixels for the whole size, or the file's error.
+    static Loaded Decoded(TextureRef tex, bool ok, const std::filesystem::path& file);
 
     Engine& engine_;
     std::filesystem::path root_;
     std::map<std::string, std::unique_ptr<const nlohmann::json>> prefabs_;
     std::map<std::string, TextureRef> textures_;
-    std::map<std::string, JobResult<Loaded>> prefetching_;
+    struct Prefetch;
+    std::map<std::string, std::shared_ptr<Prefetch>> prefetching_;
     std::vector<TextureBinder> binders_;
     ImageDecoder decoder_;
+    HandedImageDecoder handedDecoder_;
     bool decodePixels_ = false;
     bool warnedNoDecoder_ = false;
     bool releasePending_ = false;

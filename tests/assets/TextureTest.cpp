@@ -161,3 +161,122 @@ TEST_F(TextureCache, PrefetchedTexturesMatchDirectLoadsAndErrorsStillReport) {
     EXPECT_EQ(assets().LoadTexture("T/missing"), nullptr);
     EXPECT_TRUE(HasErrorContaining("resource not found: T/missing"));
 }
+
+// Stands in for the browser's picture worker: each poll answers Waiting `waits` times, then
+// `answer` (Decoded with the file's real pixels, or `shortPixels` of them).
+struct FakeWorker {
+    Assets::HandedDecode answer = Assets::HandedDecode::Decoded;
+    bool takes = true;  // false: it cannot take a file (an empty poll)
+    bool shortPixels = false;
+    int waits = 1;
+    std::vector<std::string> asked;
+    std::shared_ptr<int> polls = std::make_shared<int>(0);  // held by every poll not yet let go
+
+    int LivePolls() const { return static_cast<int>(polls.use_count()) - 1; }
+    Assets::HandedImageDecoder Decoder() {
+        return [this](const std::filesystem::path& file) -> Assets::HandedDecodePoll {
+            asked.push_back(file.filename().string());
+            if (!takes) return {};
+            return [this, file, left = waits, hold = polls](Texture& out) mutable {
+                if (left-- > 0) return Assets::HandedDecode::Waiting;
+                if (answer == Assets::HandedDecode::Decoded) {
+                    EXPECT_TRUE(DecodePng(file, out));
+                    if (shortPixels) out.rgba.pop_back();
+                }
+                return answer;
+            };
+        };
+    }
+};
+
+class HandedDecode : public AssetsTest {
+protected:
+    void SetUp() override {
+        AssetsTest::SetUp();
+        engine().UseJobs(Jobs::Mode::Slices);  // as in the browser
+        assets().SetDecodePixels(true);
+        assets().SetImageDecoder([this](const std::filesystem::path& f, Texture& t) {
+            ++decodedHere;
+            return DecodePng(f, t);
+        });
+        assets().SetHandedImageDecoder(worker.Decoder());
+        WritePng("T/a", 5, 4);
+    }
+    FakeWorker worker;
+    int decodedHere = 0;  // decodes by the image decoder, on this thread
+};
+
+TEST_F(HandedDecode, ThePrefetchWaitsForTheAnswerAndFallsBackWhereTheWorkerCannot) {
+    struct Case {
+        const char* name;
+        Assets::HandedDecode answer;
+        bool takes, shortPixels;
+        bool pixels;  // else a corrupt-file error
+        int decodedHere;
+    };
+    const Case cases[] = {
+        {"decoded", Assets::HandedDecode::Decoded, true, false, true, 0},
+        {"bad file", Assets::HandedDecode::Corrupt, true, false, false, 0},
+        {"pixels short of the size", Assets::HandedDecode::Decoded, true, true, false, 0},
+        {"worker unavailable", Assets::HandedDecode::Unavailable, true, false, true, 1},
+        {"file not taken", Assets::HandedDecode::Decoded, false, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        worker.answer = c.answer;
+        worker.takes = c.takes;
+        worker.shortPixels = c.shortPixels;
+        worker.asked.clear();
+        decodedHere = 0;
+        d.log().ClearCaptured();
+        assets().PrefetchTexture("T/a");
+        engine().jobs().RunSlices(10.0);
+        if (c.takes) {
+            // The answer is not in yet: the job waits, nothing is decoded here.
+            EXPECT_EQ(engine().jobs().Running(), 1);
+            EXPECT_EQ(decodedHere, 0);
+            engine().jobs().RunSlices(10.0);
+        }
+        EXPECT_EQ(engine().jobs().Running(), 0);
+        EXPECT_EQ(worker.asked, std::vector<std::string>{"a.png"});
+        EXPECT_EQ(worker.LivePolls(), 0);
+        TextureRef t = assets().LoadTexture("T/a");
+        EXPECT_EQ(decodedHere, c.decodedHere);
+        if (c.pixels) {
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->rgba, Picture(5, 4).rgba);
+            EXPECT_EQ(t->width, 5);
+            EXPECT_EQ(t->version, 1u);
+        } else {
+            EXPECT_EQ(t, nullptr);
+            EXPECT_TRUE(HasErrorContaining("resource is corrupt: "));
+        }
+        t.reset();
+        assets().ReleaseUnusedAssets();
+    }
+}
+
+TEST_F(HandedDecode, ALoadThatCannotWaitDecodesAtOnceAndTheJobLetsGo) {
+    worker.waits = 1000;  // a worker that is slow to answer
+    assets().PrefetchTexture("T/a");
+    engine().jobs().RunSlices(10.0);
+    EXPECT_EQ(worker.LivePolls(), 1);
+    TextureRef t = assets().LoadTexture("T/a");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->rgba, Picture(5, 4).rgba);
+    EXPECT_EQ(decodedHere, 1);
+    EXPECT_FALSE(assets().IsPrefetching("T/a"));
+    engine().jobs().RunSlices(10.0);  // the job's next step finds its texture gone
+    EXPECT_EQ(engine().jobs().Running(), 0);
+    EXPECT_EQ(worker.LivePolls(), 0);
+}
+
+TEST_F(HandedDecode, AMissingFileIsNotHandedOnAndReportsAsBefore) {
+    assets().PrefetchTexture("T/missing");
+    engine().jobs().RunSlices(10.0);
+    EXPECT_EQ(engine().jobs().Running(), 0);
+    EXPECT_TRUE(worker.asked.empty());
+    d.log().ClearCaptured();
+    EXPECT_EQ(assets().LoadTexture("T/missing"), nullptr);
+    EXPECT_TRUE(HasErrorContaining("resource not found: T/missing"));
+}

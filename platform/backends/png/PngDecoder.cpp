@@ -144,11 +144,14 @@ bool WriteFile(const std::filesystem::path& file, png_uint_32 w, png_uint_32 h, 
 }  // namespace
 
 bool DecodePng(const std::filesystem::path& file, Texture& out) {
-    // The largest picture we accept compresses far below this; a bigger file is not ours.
-    constexpr size_t kMaxFileBytes = size_t(kMaxPngSide) * kMaxPngSide * 4 + (1u << 20);
-    FileText read = ReadRegularFile(file, kMaxFileBytes);
+    FileText read = ReadRegularFile(file, kMaxPngFileBytes);
     if (!read) return false;
-    MemoryInput input{std::move(read.text)};
+    return DecodePngBytes(std::move(read.text), out);
+}
+
+bool DecodePngBytes(std::string bytes, Texture& out) {
+    if (bytes.size() > kMaxPngFileBytes) return false;
+    MemoryInput input{std::move(bytes)};
     if (!ChunksFit(input.bytes)) return false;
     std::vector<uint8_t> rgba;
     std::vector<png_bytep> rows;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/assets/Texture.h"
@@ -16,10 +17,14 @@
 namespace platform {
 
 inline constexpr int kMaxPngSide = 8192;  // pixels
+// The largest picture we accept compresses far below this; a bigger file is not ours.
+inline constexpr size_t kMaxPngFileBytes = size_t(kMaxPngSide) * kMaxPngSide * 4 + (1u << 20);
 
 // Reads `file` into `out` as 8-bit RGBA, row 0 at the top; sets width, height and rgba and
 // bumps version. False when the file is missing, not a PNG, damaged or too large.
 bool DecodePng(const std::filesystem::path& file, Texture& out);
+// The same for a file's bytes already in memory (the browser's picture worker gets them so).
+bool DecodePngBytes(std::string bytes, Texture& out);
 // Writes `tex` (decoded RGBA) as an 8-bit RGBA PNG. False when the texture has no consistent
 // pixels or the file cannot be written.
 bool EncodePng(const std::filesystem::path& file, const Texture& tex);

@@ -1,0 +1,111 @@
+// The page's side of the picture worker (PictureWorker.cpp; linked with --js-library): a PNG
+// file of the game's file system goes to a Web Worker running our own decoder
+// (worker/png-worker.js, lastline-png.js beside the page) and its pixels come back, transferred.
+// A worker that cannot start, stops, or stays silent is given up for the visit, said once on the
+// console; the game then decodes on the main thread as before. window.lastline.pictureWorker
+// counts what happened: decoded (pixels taken), refused (files it could not read: the game
+// says why), fallbacks (requests the game decodes itself), problem.
+mergeInto(LibraryManager.library, {
+  $lastlinePictureWorker: function () {
+    let w = Module.lastlinePictureWorker;
+    if (w) return w;
+    w = Module.lastlinePictureWorker = {
+      worker: null, problem: '', next: 1, requests: new Map(), lastAnswer: 0,
+      counts: { decoded: 0, refused: 0, fallbacks: 0, problem: '' },
+    };
+    w.publish = function () {
+      w.counts.problem = w.problem;
+      const page = window.lastline || (window.lastline = {});
+      page.pictureWorker = Object.assign({}, w.counts);
+    };
+    w.giveUp = function (why) {
+      if (w.problem) return;
+      w.problem = why;
+      console.warn('lastline: the picture worker ' + why + '; pictures are decoded on the main thread');
+      if (w.worker) w.worker.terminate();
+      w.worker = null;
+      w.publish();
+    };
+    return w;
+  },
+
+  // A request id (> 0), or 0 when the worker cannot take the file (the caller decodes it).
+  lastline_picture_start__deps: ['$lastlinePictureWorker'],
+  lastline_picture_start: function (pathText, maxBytes) {
+    const w = lastlinePictureWorker();
+    if (w.problem) return 0;
+    if (!w.worker) {
+      try {
+        w.worker = new Worker('lastline-png.js');
+      } catch (e) {
+        w.giveUp('could not be started (' + e + ')');
+        return 0;
+      }
+      w.lastAnswer = performance.now();
+      w.worker.onmessage = function (e) {
+        const m = e.data || {};
+        if (m.failed) return w.giveUp('stopped (' + m.failed + ')');
+        w.lastAnswer = performance.now();
+        const r = w.requests.get(m.id);
+        if (r) r.answer = m;
+      };
+      w.worker.onerror = function (e) {
+        if (e && e.preventDefault) e.preventDefault();
+        w.giveUp('failed (' + ((e && e.message) || 'lastline-png.js could not be loaded') + ')');
+      };
+    }
+    let bytes;
+    try {
+      const path = UTF8ToString(pathText);
+      const st = FS.stat(path);
+      if (!FS.isFile(st.mode) || st.size > maxBytes) return 0;
+      bytes = FS.readFile(path);
+    } catch (e) {
+      return 0;
+    }
+    const id = w.next++;
+    w.requests.set(id, { posted: performance.now(), answer: null });
+    w.worker.postMessage({ id: id, bytes: bytes.buffer }, [bytes.buffer]);
+    return id;
+  },
+  // 0 waiting, 1 decoded (width and height to size[0..1]), 2 not a picture it reads, 3 the
+  // worker is given up (nothing heard for `timeoutMs` counts as that).
+  lastline_picture_poll__deps: ['$lastlinePictureWorker'],
+  lastline_picture_poll: function (id, timeoutMs, size) {
+    const w = lastlinePictureWorker();
+    const r = w.requests.get(id);
+    let state = 3;
+    if (r && r.answer) {
+      state = r.answer.ok ? 1 : 2;
+    } else if (r && !w.problem) {
+      if (performance.now() - Math.max(r.posted, w.lastAnswer) <= timeoutMs) return 0;
+      w.giveUp('did not answer within ' + timeoutMs + ' ms');
+    }
+    if (state === 1) {
+      HEAP32[size >> 2] = r.answer.width;
+      HEAP32[(size >> 2) + 1] = r.answer.height;
+      return 1;
+    }
+    w.requests.delete(id);
+    if (state === 2) w.counts.refused++;
+    else w.counts.fallbacks++;
+    w.publish();
+    return state;
+  },
+  // Copies a decoded request's pixels to `into` (width * height * 4 bytes) and forgets it.
+  lastline_picture_take__deps: ['$lastlinePictureWorker'],
+  lastline_picture_take: function (id, into) {
+    const w = lastlinePictureWorker();
+    const r = w.requests.get(id);
+    if (!r || !r.answer || !r.answer.ok) return;
+    HEAPU8.set(new Uint8Array(r.answer.rgba), into);
+    w.requests.delete(id);
+    w.counts.decoded++;
+    w.publish();
+  },
+  // The answer is no longer wanted (taken some other way, or the texture dropped).
+  lastline_picture_drop__deps: ['$lastlinePictureWorker'],
+  lastline_picture_drop: function (id) {
+    lastlinePictureWorker().requests.delete(id);
+  },
+});
