@@ -166,6 +166,94 @@ Test('a stroke off the picture wins nothing', async (ctx) => {
   });
 });
 
+// ---- the picture worker ----
+
+// The page's picture worker (lastline-png.js) asked for each file as the game asks for it; its
+// answers, with the pixels as a SHA-256. `cut`: only the first half of the file is sent.
+function WorkerDecodes(s, files) {
+  return s.eval(`(async () => {
+    const w = new Worker('lastline-png.js');
+    const out = [];
+    for (const [i, f] of ${JSON.stringify(files)}.entries()) {
+      let bytes = await (await fetch(f.url)).arrayBuffer();
+      if (f.cut) bytes = bytes.slice(0, bytes.byteLength >> 1);
+      const m = await new Promise((resolve) => { w.onmessage = (e) => resolve(e.data); w.postMessage({ id: i + 1, bytes }, [bytes]); });
+      const hash = m.ok ? Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', m.rgba)), (b) => b.toString(16).padStart(2, '0')).join('') : null;
+      out.push({ id: m.id, ok: m.ok, width: m.width, height: m.height, hash });
+    }
+    w.terminate();
+    return out;
+  })()`, 60000);
+}
+
+Test("the picture worker decodes the game's pictures as the desktop does, and refuses a broken one", async (ctx) => {
+  // Level pictures (palette) and interface art with semi-transparent edges (RGBA).
+  const files = ['res/Level/Level1_puzzle.png', 'res/Level/Level7_solved.png', 'res/UI/bar_fill.png']
+    .map((url) => ({ url }));
+  await WithBrowser(async (b) => {
+    const s = await b.newPage();
+    await Browser.Goto(s, ctx.url + '/?store=fresh');
+    const answers = await WorkerDecodes(s, [...files, { url: files[0].url, cut: true }, { url: 'index.html' }]);
+    files.forEach((f, i) => {
+      const want = png.Decode(fs.readFileSync(path.join(pageDir, f.url)));
+      const got = answers[i];
+      const hash = require('node:crypto').createHash('sha256').update(want.rgba).digest('hex');
+      if (!got.ok || got.id !== i + 1 || got.width !== want.width || got.height !== want.height || got.hash !== hash)
+        throw new Error(`${f.url}: the worker's pixels differ from the desktop's decode (${JSON.stringify(got)})`);
+    });
+    for (const [i, what] of [[files.length, 'a file cut in half'], [files.length + 1, 'a page that is not a picture']])
+      if (answers[i].ok !== false) throw new Error(`${what} was decoded`);
+  });
+});
+
+// The page with its picture worker replaced by `script` (null: no such file), as links in a
+// folder of its own.
+function PageWithWorker(tag, script) {
+  const dir = path.join(outDir, `page-${tag}`);
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(dir, { recursive: true });
+  for (const name of fs.readdirSync(pageDir))
+    if (name !== 'lastline-png.js') fs.symlinkSync(path.join(pageDir, name), path.join(dir, name));
+  if (script !== null) fs.writeFileSync(path.join(dir, 'lastline-png.js'), script);
+  return dir;
+}
+
+// Level 2's pictures are read ahead during level 1's win: by the worker; by the game itself,
+// after saying so once, when the worker cannot start; at once when the next level comes while
+// the worker has not answered. Level 2 shows with them every time.
+Test('the next level comes through the picture worker, or without it through the main thread', async (ctx) => {
+  const cases = [
+    { name: 'worker', page: pageDir, decoded: 2, fallbacks: 0, notes: 0, now: 0 },
+    { name: 'no worker', page: PageWithWorker('no-worker', null), decoded: 0, fallbacks: 2, notes: 1, now: 0 },
+    { name: 'silent worker', page: PageWithWorker('silent-worker', 'self.onmessage = function () {};\n'),
+      decoded: 0, fallbacks: 0, notes: 0, now: 2 },
+  ];
+  for (const c of cases) {
+    const server = c.page === pageDir ? null : await Serve(c.page, { log });
+    try {
+      await WithBrowser(async (b) => {
+        const s = await b.newPage();
+        await Browser.Goto(s, (server ? server.url : ctx.url) + '/?store=fresh&verbose=1');
+        await game.WaitReady(s);
+        await game.WinLevel(s);
+        await game.NextLevel(s);
+        const level = await s.eval('window.lastline.level');
+        const counts = (await s.eval('window.lastline.pictureWorker')) || { decoded: 0, fallbacks: 0 };
+        const notes = s.console.filter((l) => /^lastline: the picture worker .*decoded on the main thread/.test(l));
+        const now = s.console.filter((l) => /^lastline: texture Level\/Level2_.* decoded now/.test(l));
+        const bad = s.console.filter((l) => /could not be decoded|resource not found|^uncaught/.test(l));
+        const what = `${c.name}: level ${level}, ${JSON.stringify(counts)}, ${notes.length} notes, ` +
+          `${now.length} decoded at once ${bad[0] || ''}`;
+        if (level !== 2 || bad.length || counts.decoded !== c.decoded || counts.fallbacks !== c.fallbacks ||
+            notes.length !== c.notes || !counts.problem !== !c.notes || now.length !== c.now)
+          throw new Error(what);
+      });
+    } finally {
+      if (server) await server.stop();
+    }
+  }
+});
+
 // ---- a hidden tab ----
 
 Test('a hidden tab draws nothing and plays on when shown again', async (ctx) => {
