@@ -28,6 +28,7 @@
 #include "app/PromotionScene.h"
 #include "app/Scenes.h"
 #include "app/Script.h"
+#include "gameplay/DymamicDataManager.h"
 #include "gameplay/GameKeys.h"
 #include "gameplay/GameManager.h"
 #include "platform/assets/Assets.h"
@@ -99,8 +100,17 @@ struct Page {
     bool scriptReported = false;
     int framesSinceFolderCheck = 0;
     std::string folderProblem;
-    int storedLevel = 0;          // the store's next level, read once per frame
-    std::string publishedStatus;  // the last status given to the page (counters aside)
+    int storedLevel = 0;  // the store's next level, read once per frame
+    // What the last status given to the page said (counters aside).
+    struct Status {
+        int level, storedLevel;
+        bool ready, playable, hidden;
+        size_t shots;
+        bool script, scriptDone;
+        int scriptShots, scriptFailures;
+        bool operator==(const Status&) const = default;
+    };
+    std::optional<Status> published;
 
     // --- levels on demand ---
     // Starts fetching what `level` needs (its description, then the pictures it names); true
@@ -126,9 +136,11 @@ struct Page {
         web::FetchFile("res/" + path, file);
         return web::FileStateOf(file) != web::FileState::Fetching;
     }
-    // A store query each time: Run reads it once per frame into storedLevel.
+    // The game scene holds the stored level in memory and writes it through at a win (its only
+    // writer): read there, a frame costs no store query; before the game scene, the store.
     int StoredLevel() {
-        const int n = e.Service<Store>().GetInt(keys::CurLevel, 1);
+        const DymamicDataManager* data = DymamicDataManager::Ins;
+        const int n = data && data->IsDataLoaded ? data->curLevel : e.Service<Store>().GetInt(keys::CurLevel, 1);
         return n >= 1 && n <= kLevels ? n : 1;
     }
     // The level to be created next and the one after: true while the next one is ready.
@@ -359,17 +371,27 @@ struct Page {
             lastPlayableLevel = level;
             std::printf("lastline: level %d playable\n", level);
         }
+        // Compared as plain values: the status text is made only when one changed.
+        const Status now{level,
+                         storedLevel,
+                         firstFrameMs >= 0,
+                         playable,
+                         hidden,
+                         shots.size(),
+                         runner.has_value(),
+                         runner && runner->Done(),
+                         runner ? runner->ShotsSaved() : 0,
+                         runner ? runner->Failures() : 0};
+        if (published && now == *published) return;
+        published = now;
         nlohmann::json s = {
-            {"phase", "running"},   {"ready", firstFrameMs >= 0}, {"level", level}, {"storedLevel", storedLevel},
-            {"playable", playable}, {"hidden", hidden},           {"shots", shots},
+            {"phase", "running"},   {"ready", now.ready}, {"level", level}, {"storedLevel", storedLevel},
+            {"playable", playable}, {"hidden", hidden},   {"shots", shots},
         };
-        if (firstFrameMs >= 0) s["firstFrameMs"] = firstFrameMs;
+        if (now.ready) s["firstFrameMs"] = firstFrameMs;
         if (runner)
-            s["script"] = {{"done", runner->Done()}, {"shots", runner->ShotsSaved()}, {"failures", runner->Failures()}};
-        std::string text = s.dump();
-        if (text == publishedStatus) return;
-        web::PublishStatus(text);
-        publishedStatus = std::move(text);
+            s["script"] = {{"done", now.scriptDone}, {"shots", now.scriptShots}, {"failures", now.scriptFailures}};
+        web::PublishStatus(s.dump());
     }
 };
 

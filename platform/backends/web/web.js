@@ -322,20 +322,19 @@ mergeInto(LibraryManager.library, {
   // ---- WebGL ----
   // SDL asks for a render target's framebuffer status every time it draws into one (a line
   // layer, the still picture). A browser answers that only after the GPU has finished all that
-  // was drawn before: a stall of milliseconds per frame, tens under a software GPU. What is
-  // attached decides the status, so a framebuffer found complete with a texture is taken as
-  // complete with it again; anything new is asked.
+  // was drawn before: a stall of milliseconds, tens under a software GPU, in the frame that
+  // first draws into a new target (a stroke's first frame). WebGL promises that a framebuffer
+  // whose one colour attachment is an RGBA / UNSIGNED_BYTE texture is complete, and every
+  // target SDL makes is such a texture, of a size it has checked; so the browser is asked once,
+  // and a texture attachment is then taken as complete. A framebuffer without one is always asked.
   glCheckFramebufferStatus: function (target) {
     const fb = GLctx.getParameter(0x8CA6 /* FRAMEBUFFER_BINDING */);
     const tex = fb && GLctx.getFramebufferAttachmentParameter(target, 0x8CE0 /* COLOR_ATTACHMENT0 */,
                                                               0x8CD1 /* ATTACHMENT_OBJECT_NAME */);
-    const known = Module.lastlineCompleteTargets || (Module.lastlineCompleteTargets = new WeakMap());
-    if (tex && known.has(fb) && known.get(fb).has(tex)) return 0x8CD5 /* FRAMEBUFFER_COMPLETE */;
+    const isTexture = typeof WebGLTexture !== 'undefined' && tex instanceof WebGLTexture;
+    if (isTexture && Module.lastlineTextureTargetsComplete) return 0x8CD5 /* FRAMEBUFFER_COMPLETE */;
     const status = GLctx.checkFramebufferStatus(target);
-    if (tex && status === 0x8CD5) {
-      if (!known.has(fb)) known.set(fb, new WeakSet());
-      known.get(fb).add(tex);
-    }
+    if (isTexture && status === 0x8CD5) Module.lastlineTextureTargetsComplete = true;
     return status;
   },
   // SDL finds its GL functions by name, which leads here.
