@@ -30,3 +30,10 @@ foreach(lib nlohmann_json::nlohmann_json fmt::fmt CLI11::CLI11)
   target_include_directories(${lib} SYSTEM INTERFACE ${LASTLINE_WEB_LIBS}/include)
 endforeach()
 target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY=1)
+
+# Function names in the wasm for the DevTools profiler (bench/web/profile.js); the page then
+# weighs a little more, so it is off for the page players get.
+option(LASTLINE_WEB_PROFILING "Keep function names in the wasm (emcc --profiling-funcs)" OFF)
+if(LASTLINE_WEB_PROFILING)
+  target_link_options(lastline_options INTERFACE --profiling-funcs)
+endif()

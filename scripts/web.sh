@@ -16,6 +16,8 @@
 #   LASTLINE_WEB_BUILD   the build folder (default build-web in the checkout); the page is
 #                        its page/ folder
 #   CMAKE_BUILD_PARALLEL_LEVEL  parallel jobs (default: every core)
+#   LASTLINE_WEB_PROFILING=1    keeps function names in the wasm for the DevTools profiler
+#                        (bench/web/profile.js); best in a build folder of its own
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cmd="${1:-build}"
@@ -123,13 +125,18 @@ cmake --build "$native" --target levels art_resources lastline_font promotion_sa
 
 # --- the page ------------------------------------------------------------------------------
 wasm="$build/wasm"
+profiling=OFF
+if [[ "${LASTLINE_WEB_PROFILING:-0}" == 1 ]]; then profiling=ON; fi
 if [[ ! -f "$wasm/build.ninja" ]] || ! grep -q "LASTLINE_WEB_LIBS:PATH=$libs$" "$wasm/CMakeCache.txt"; then
   # Other libraries (new Debian versions): CMake keeps the old ones' paths, so start afresh.
   rm -rf "$wasm"
   emcmake cmake -S "$here" -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLASTLINE_WEB=ON \
     -DLASTLINE_WEB_LIBS="$libs" -DLASTLINE_WEB_RESOURCES="$native/resources" -DLASTLINE_WEB_PAGE="$build/page" \
     -DLASTLINE_TESTS=OFF -DLASTLINE_BENCH=OFF -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=BOTH \
+    -DLASTLINE_WEB_PROFILING=$profiling \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" "${launcher[@]}" > /dev/null
+elif ! grep -q "^LASTLINE_WEB_PROFILING:BOOL=$profiling$" "$wasm/CMakeCache.txt"; then
+  cmake -DLASTLINE_WEB_PROFILING=$profiling "$wasm" > /dev/null
 fi
 cmake --build "$wasm" --target lastline_page
 echo "web.sh: the page is in $build/page"
