@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <string_view>
 
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -102,7 +103,36 @@ SdlRenderer::SdlRenderer(Engine& engine, SDL_Renderer* renderer, std::filesystem
     if (!TTF_WasInit() && TTF_Init() != 0) engine_.log().Error(std::string("SDL_ttf did not start: ") + TTF_GetError());
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
-    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
+    software_ = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    programsWarm_ = !(known && info.name && std::string_view(info.name) == "opengles2");
+}
+
+void SdlRenderer::WarmUpPrograms() {
+    // SDL's GLES2 renderer links a shader program the first time a kind of draw needs it, and
+    // asks whether the link worked, which in a browser waits for the GPU process: a few
+    // milliseconds in whichever frame first shows a new kind (the win's first frame, often).
+    // One of each kind into a small target during the loading screen links them all:
+    // plain colour, our pictures (ABGR) into a layer or the still texture (ARGB), and an ARGB
+    // layer or text copied onto the output (the same program as ABGR into ARGB).
+    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    SDL_Texture* abgr = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 2, 2);
+    SDL_Texture* argb = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 2, 2);
+    if (target && abgr && argb) {
+        const uint32_t texels[4] = {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff};
+        SDL_UpdateTexture(abgr, nullptr, texels, 8);
+        SDL_UpdateTexture(argb, nullptr, texels, 8);
+        SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, target);
+        const SDL_Rect r{0, 0, 2, 2};
+        SDL_RenderFillRect(renderer_, &r);
+        SDL_RenderCopy(renderer_, abgr, nullptr, &r);
+        SDL_RenderCopy(renderer_, argb, nullptr, &r);
+        SDL_RenderFlush(renderer_);
+        SDL_SetRenderTarget(renderer_, prev);
+    }
+    for (SDL_Texture* t : {target, abgr, argb})
+        if (t) SDL_DestroyTexture(t);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -245,8 +275,9 @@ void SdlRenderer::Sweep() {
 }
 
 namespace {
-constexpr int64_t kAheadScanFrames = 60;  // how often a calm scene is looked through for pictures ahead
-constexpr int64_t kSpareCalmFrames = 10;  // frames without a new target before a spare is made
+constexpr int64_t kAheadScanFrames = 60;   // how often a calm scene is looked through for pictures ahead
+constexpr int64_t kSpareCalmFrames = 10;   // frames without a new target before a spare is made
+constexpr int64_t kWarmUpAfterFrames = 3;  // frames shown before the shader programs are linked
 }  // namespace
 
 void SdlRenderer::FindAhead(const GameObject& go, bool off) {
@@ -281,6 +312,13 @@ void SdlRenderer::Recycle(SDL_Texture* tex, int w, int h) {
 }
 
 void SdlRenderer::PrepareAhead(bool drew) {
+    // Once the first frames are out (the loading screen; doing it before the first frame was
+    // shown left that frame black in the browser now and then).
+    if (!programsWarm_ && frame_ >= kWarmUpAfterFrames) {
+        programsWarm_ = true;
+        WarmUpPrograms();
+        return;
+    }
     if (drew && !lastDamaged_) {  // drawn whole: this frame has paid enough, and much may have changed
         nextAheadScan_ = 0;
         return;
@@ -291,6 +329,14 @@ void SdlRenderer::PrepareAhead(bool drew) {
         spare_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW_, outH_);
         spareW_ = spare_ ? outW_ : 0;
         spareH_ = spare_ ? outH_ : 0;
+        if (spare_) {
+            // Bound once now: the renderer asks whether a framebuffer with a new texture is
+            // complete, which in a browser waits for the GPU; the frame that takes the spare
+            // then only binds it.
+            SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+            SDL_SetRenderTarget(renderer_, spare_);
+            SDL_SetRenderTarget(renderer_, prev);
+        }
         return;
     }
     if (ahead_.empty() && frame_ >= nextAheadScan_) {

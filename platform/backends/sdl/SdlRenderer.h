@@ -155,6 +155,9 @@ private:
         int64_t lastUsed = 0;
     };
 
+    // Links the GLES2 renderer's shader programs now rather than at their first use in a frame
+    // (PrepareAhead calls it once, during the loading screen).
+    void WarmUpPrograms();
     SDL_Texture* TextureFor(const TextureRef& t);
     // Software: `tex`'s `src` part at w x h, made the second Draw in a row that asks for it
     // (SDL would stretch a blended copy through temporary surfaces at every copy); null until then.
@@ -255,6 +258,7 @@ private:
         Renderer* r;
         ParticleSystem* p;
     };
+    bool programsWarm_ = true;      // GLES2: false until WarmUpPrograms has run
     SDL_Texture* spare_ = nullptr;  // a target made ahead; MakeTarget takes it when the size fits
     int spareW_ = 0, spareH_ = 0;
     int64_t lastTargetMade_ = 0;                 // frame_ when MakeTarget last made or took a target
