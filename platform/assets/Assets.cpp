@@ -4,11 +4,14 @@
 #include <exception>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 
+#include "platform/core/Files.h"
 #include "platform/core/Json.h"
+#include "platform/core/JsonSteps.h"
 #include "platform/core/Settings.h"
 
 namespace platform {
@@ -20,6 +23,8 @@ namespace {
 // The largest level resource is about 20 KB and nests 9 levels deep; the limits leave room for
 // richer prefabs while keeping a damaged or hostile file from costing more than a moment.
 constexpr JsonLimits kPrefabLimits{.maxBytes = 4 * 1024 * 1024, .maxDepth = 64};
+// A slice of a prefab's text per step of its read: a tenth of a millisecond or so in wasm.
+constexpr size_t kPrefabStepBytes = 4096;
 
 // [x, y] or [x, y, z]; a missing z takes `defZ` (1 for scales, 0 for positions).
 bool ReadVec(const json& v, Vec3& out, float defZ) {
@@ -161,6 +166,7 @@ void Assets::SetRoot(std::filesystem::path root) {
     root_ = std::move(root);
     prefabs_.clear();
     prefetching_.clear();  // waits for workers reading from the old folder
+    prefabReads_.clear();
 }
 
 bool Assets::IsValidPath(const std::string& path) {
@@ -183,27 +189,77 @@ bool Assets::CheckPath(const std::string& path) {
     return false;
 }
 
-const json* Assets::LoadPrefab(const std::string& path) {
-    if (!CheckPath(path)) return nullptr;
-    if (auto it = prefabs_.find(path); it != prefabs_.end()) return it->second.get();
+// The file first, then the text a slice at a time (JsonSteps: about a millisecond for a
+// level's 40 KB in wasm), so that no frame takes the whole of it; a text JsonSteps cannot
+// vouch for is left to ParseJson, which gives the verdict and its reason as ReadJsonFile does.
+struct Assets::PrefabRead {
+    std::filesystem::path file;
+    bool started = false;
+    bool missing = false;
+    std::optional<JsonSteps> steps;
+    JsonResult result;
 
-    const std::filesystem::path file = root_ / (path + ".json");
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
+    JobStep Step(size_t bytes) {
+        if (!started) {
+            started = true;
+            std::error_code ec;
+            if (!std::filesystem::exists(file, ec)) {
+                missing = true;
+                return JobStep::Done;
+            }
+            FileText read = ReadRegularFile(file, kPrefabLimits.maxBytes);
+            if (!read) {
+                result = {nullptr, read.error};
+                return JobStep::Done;
+            }
+            steps.emplace(std::move(read.text), kPrefabLimits);
+            return JobStep::More;
+        }
+        const JsonSteps::State state = steps->Step(bytes);
+        if (state == JsonSteps::State::Reading) return JobStep::More;
+        if (state == JsonSteps::State::Done) {
+            result.value = steps->TakeValue();
+        } else {
+            result = ParseJson(steps->Text(), kPrefabLimits);
+            if (!result) result.error = file.string() + ": " + result.error;
+        }
+        steps.reset();
+        return JobStep::Done;
+    }
+};
+
+const json* Assets::KeepPrefab(const std::string& path, PrefabRead& read) {
+    if (read.missing) {
         engine_.log().Error("resource not found: " + path);
         return nullptr;
     }
-    JsonResult read = ReadJsonFile(file, kPrefabLimits);
-    if (!read) {
-        engine_.log().Error("resource is corrupt: " + read.error);
+    if (!read.result) {
+        engine_.log().Error("resource is corrupt: " + read.result.error);
         return nullptr;
     }
-    json parsed = std::move(read.value);
-    if (!parsed.is_object()) {
-        engine_.log().Error("resource is corrupt: " + file.string() + ": the prefab is not a JSON object");
+    if (!read.result.value.is_object()) {
+        engine_.log().Error("resource is corrupt: " + read.file.string() + ": the prefab is not a JSON object");
         return nullptr;
     }
-    return prefabs_.emplace(path, std::make_unique<const nlohmann::json>(std::move(parsed))).first->second.get();
+    auto parsed = std::make_unique<const nlohmann::json>(std::move(read.result.value));
+    return (prefabs_[path] = std::move(parsed)).get();
+}
+
+const json* Assets::LoadPrefab(const std::string& path) {
+    if (!CheckPath(path)) return nullptr;
+    if (auto it = prefabs_.find(path); it != prefabs_.end()) return it->second.get();
+    if (auto it = prefabReads_.find(path); it != prefabReads_.end()) {
+        // Prefetched and still being read: the rest of it now (with threads, waits for it).
+        PendingPrefab pending = std::move(it->second);
+        prefabReads_.erase(it);
+        engine_.jobs().Finish(pending.job);
+        return KeepPrefab(path, *pending.read);
+    }
+    PrefabRead read;
+    read.file = root_ / (path + ".json");
+    while (read.Step(std::numeric_limits<size_t>::max()) == JobStep::More) {
+    }
+    return KeepPrefab(path, read);
 }
 
 GameObject* Assets::Instantiate(const std::string& path, GameObject* parent) {
@@ -417,9 +473,16 @@ void Assets::PrefetchTexture(const std::string& path) {
 }
 
 void Assets::PrefetchPrefab(const std::string& path) {
-    const nlohmann::json* prefab = LoadPrefab(path);
-    if (!prefab) return;
-    std::vector<const nlohmann::json*> stack{prefab};
+    if (!CheckPath(path) || prefabReads_.count(path)) return;
+    if (auto it = prefabs_.find(path); it != prefabs_.end()) return PrefetchTexturesOf(*it->second);
+    auto read = std::make_shared<PrefabRead>();
+    read->file = root_ / (path + ".json");
+    JobHandle job = engine_.jobs().Start([read] { return read->Step(kPrefabStepBytes); });
+    prefabReads_.emplace(path, PendingPrefab{std::move(job), std::move(read)});
+}
+
+void Assets::PrefetchTexturesOf(const nlohmann::json& prefab) {
+    std::vector<const nlohmann::json*> stack{&prefab};
     while (!stack.empty()) {
         const nlohmann::json* node = stack.back();
         stack.pop_back();
@@ -453,9 +516,21 @@ int Assets::ReleaseUnusedAssets() {
 int Assets::LoadedTextureCount() const { return static_cast<int>(textures_.size()); }
 
 void Assets::OnEndOfFrame() {
-    if (!releasePending_) return;
-    releasePending_ = false;
-    ReleaseUnusedAssets();
+    if (releasePending_) {
+        releasePending_ = false;
+        ReleaseUnusedAssets();
+    }
+    // Reads finished in this frame are kept after the release, for the level they were meant for.
+    for (auto it = prefabReads_.begin(); it != prefabReads_.end();) {
+        if (!it->second.job.IsDone()) {
+            ++it;
+            continue;
+        }
+        const std::string path = it->first;
+        const std::shared_ptr<PrefabRead> read = std::move(it->second.read);
+        it = prefabReads_.erase(it);
+        if (const json* prefab = KeepPrefab(path, *read)) PrefetchTexturesOf(*prefab);
+    }
 }
 
 }  // namespace platform

@@ -87,8 +87,14 @@ public:
     // LoadTexture of it costs almost nothing. Bad paths and files are reported by that
     // LoadTexture, as without prefetching.
     void PrefetchTexture(const std::string& path);
-    // Parses a prefab now and prefetches every texture its components name ("sprite").
+    // Reads and parses a prefab off the frame (a job, in slices where there are no threads),
+    // then prefetches every texture its components name ("sprite") at the end of the frame the
+    // read finished in. A LoadPrefab of it meanwhile finishes the read at once. Bad paths and
+    // files are reported when the read is done, and again by a later LoadPrefab, as without
+    // prefetching.
     void PrefetchPrefab(const std::string& path);
+    // Whether a prefetched prefab is still being read.
+    bool IsReadingPrefab(const std::string& path) const { return prefabReads_.count(path) != 0; }
     // Whether a prefetch of the texture has started and no LoadTexture has collected it yet.
     bool IsPrefetching(const std::string& path) const { return prefetching_.count(path) != 0; }
 
@@ -136,6 +142,15 @@ private:
                               const ImageDecoder& decoder);
     // A decoder's answer checked: pixels for the whole size, or the file's error.
     static Loaded Decoded(TextureRef tex, bool ok, const std::filesystem::path& file);
+    // One prefab file read and parsed in steps; touches no engine state (Assets.cpp).
+    struct PrefabRead;
+    struct PendingPrefab {
+        JobHandle job;
+        std::shared_ptr<PrefabRead> read;
+    };
+    // The prefab a finished read gave, cached; or nullptr with the read's error logged.
+    const nlohmann::json* KeepPrefab(const std::string& path, PrefabRead& read);
+    void PrefetchTexturesOf(const nlohmann::json& prefab);
 
     Engine& engine_;
     std::filesystem::path root_;
@@ -143,6 +158,7 @@ private:
     std::map<std::string, TextureRef> textures_;
     struct Prefetch;
     std::map<std::string, std::shared_ptr<Prefetch>> prefetching_;
+    std::map<std::string, PendingPrefab> prefabReads_;
     std::vector<TextureBinder> binders_;
     ImageDecoder decoder_;
     HandedImageDecoder handedDecoder_;

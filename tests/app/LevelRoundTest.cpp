@@ -223,6 +223,9 @@ static void WritePicturedLevel(const std::filesystem::path& dir, int n) {
 TEST(LevelRound, NextLevelIsReadAfterTheWinSequenceOnceTheScreenIsCalm) {
     GameFixture f(StoreAt(2));
     for (int n : {3, 4, 5}) WritePicturedLevel(f.resources, n);
+    // Jobs in the frames' slices, as in the browser: the level file is read in the frame's
+    // slice, and its pictures asked for at the end of the frame the read ends in.
+    f.engine().UseJobs(Jobs::Mode::Slices);
     ASSERT_TRUE(f.Start());
     Assets& assets = f.engine().Service<Assets>();
     const float moment = GameManager::Ins->winMoment->Length();
