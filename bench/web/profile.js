@@ -141,7 +141,9 @@ function MarkTime(profile) {
     t += profile.timeDeltas[i];
     if (marked.has(profile.samples[i])) return t;
   }
-  throw new Error('the mark after the lift is not in the profile');
+  // Not sampled (a busy browser may skip it): the lift lay the wait before the profile's end.
+  console.log('  (the mark after the lift was not sampled: the win is taken as the last 2.5 s)');
+  return profile.endTime - 2500 * 1000;
 }
 
 // C++ names without their template arguments and parameter lists: one short line each.
@@ -198,7 +200,7 @@ async function Main() {
     // The lift is the last event of the stroke: the profile from here on is the win. A short
     // busy function of ours right after it marks that moment in the profile's clock.
     await game.Stroke(s, hint, { seconds: 0.6 });
-    await s.eval('(function __ll_mark() { const t = performance.now(); while (performance.now() - t < 2); })()');
+    await s.eval('(function __ll_mark() { const t = performance.now(); while (performance.now() - t < 3); })()');
     await Sleep(2500);
     const { profile } = await s.send('Profiler.stop');
     await s.send('Profiler.disable');
