@@ -181,6 +181,7 @@ struct FakeWorker {
                 if (left-- > 0) return Assets::HandedDecode::Waiting;
                 if (answer == Assets::HandedDecode::Decoded) {
                     EXPECT_TRUE(DecodePng(file, out));
+                    out.version = 0;  // a worker hands over pixels only
                     if (shortPixels) out.rgba.pop_back();
                 }
                 return answer;
@@ -240,8 +241,9 @@ TEST_F(HandedDecode, ThePrefetchWaitsForTheAnswerAndFallsBackWhereTheWorkerCanno
         EXPECT_EQ(engine().jobs().Running(), 0);
         EXPECT_EQ(worker.asked, std::vector<std::string>{"a.png"});
         EXPECT_EQ(worker.LivePolls(), 0);
+        EXPECT_EQ(decodedHere, c.decodedHere);  // by the job, off the frame
         TextureRef t = assets().LoadTexture("T/a");
-        EXPECT_EQ(decodedHere, c.decodedHere);
+        EXPECT_EQ(decodedHere, c.decodedHere);  // the load only collects
         if (c.pixels) {
             ASSERT_NE(t, nullptr);
             EXPECT_EQ(t->rgba, Picture(5, 4).rgba);
