@@ -108,7 +108,8 @@ public:
     void SetImageDecoder(ImageDecoder decoder) { decoder_ = std::move(decoder); }
     // Decoding handed to something that answers later (the browser's picture worker), for
     // prefetches only. The decoder takes a file and returns a poll (empty: it cannot take it
-    // now), which the prefetch job calls until it stops answering Waiting: Decoded (`out` holds
+    // now), which the prefetch job calls, with the same texture each time (it may fill it a
+    // piece at a time), until it stops answering Waiting: Decoded (`out` holds
     // the pixels), Corrupt (the file is bad, as the image decoder would say), or Unavailable
     // (the job then decodes with the image decoder itself). A LoadTexture that finds its
     // prefetch still waiting drops it and decodes at once.
