@@ -20,7 +20,7 @@ namespace {
 // Decoded pixels are copied in one piece per frame at most (at 60 Hz): a fraction of a
 // millisecond, where a whole level picture (2.6 MB) in one frame was a few.
 constexpr double kPictureSpacingMs = 16;
-constexpr size_t kPieceBytes = 512 * 1024;
+constexpr size_t kPieceBytes = 256 * 1024;
 
 // One file in the worker; an answer nobody takes is dropped with it.
 struct Request {
