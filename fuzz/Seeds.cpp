@@ -89,6 +89,10 @@ void Json(const fs::path& source) {
              {"title", {1}}}
             .dump());
     Put("prefab", "level.json", Level(1).dump());
+    // The stepped reader's input starts with the byte that picks its slice size.
+    Put("json_steps", "level.json", "\x07" + Level(1).dump(1));
+    Put("json_steps", "numbers.json",
+        "\x01[0,-0,1.5e-3,-12.75,1e22,9007199254740993,123456789012345678,\"a\\n\\u00e9\"]");
     Put("prefab", "level_small.json", Level(2).dump(1));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/core/JsonSteps.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -224,7 +225,8 @@ bool JsonSteps::Number(json& out) {
             d = std::strtod(s + pos_, &e);
             end = e;
         }
-        if (end != s + p) return false;
+        // nlohmann refuses a number too large for a double ("number overflow"): so must this.
+        if (end != s + p || !std::isfinite(d)) return false;
         out = d;
     }
     pos_ = p;

@@ -80,6 +80,7 @@ TEST(JsonSteps, DoneMeansTheSameTreeAsParseJsonAndNothingInvalidIsDone) {
         {"-", State::Unsure},
         {".5", State::Unsure},
         {"1e", State::Unsure},
+        {"[1e999]", State::Unsure},  // too large for a double: nlohmann refuses it
         {"nul", State::Unsure},
         {"[", State::Unsure},
         {"{\"a\": 1, }", State::Unsure},
