@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/backends/sdl/SdlRenderer.h"
@@ -80,16 +81,22 @@ Vec3 Wiggle(int i) {
 
 }  // namespace
 
-TEST(RendererLayers, FramesDrawnBitByBitEqualAFreshDrawing) {
+namespace {
+
+void FramesDrawnBitByBit(bool layersAtOnce, bool fadeAtEnd) {
     LayerScene sc;
     Surface a, b;
     SdlRenderer ra(sc.engine(), a.r, "");
+    ra.SetLayersDrawnAtOnce(layersAtOnce);
     const Viewport vp = Viewport::Fit(W, H);
     std::vector<Vec3> pts;
     size_t stillSeen = 0;
     for (int frame = 0; frame < 60; ++frame) {
         for (int k = 0; k < 5; ++k) pts.push_back(Wiggle(static_cast<int>(pts.size())));
-        if (frame == 40) pts[10].y += 0.5f;  // an earlier point moves: the layer starts over
+        // The last few frames' points move: the layer starts over, and what it had not yet
+        // drawn of the old line goes with it.
+        if (frame == 45)
+            for (size_t k = pts.size() - 30; k < pts.size(); ++k) pts[k].y += 1.f;
         sc.stroke->SetPositions(pts);
         sc.hand->anchoredPosition = {360 + 3.f * static_cast<float>(frame), 640};
         sc.d.Step();
@@ -99,6 +106,14 @@ TEST(RendererLayers, FramesDrawnBitByBitEqualAFreshDrawing) {
         stillSeen = std::max(stillSeen, ra.LastStillCommands());
     }
     EXPECT_GT(stillSeen, 2u) << "the picture under the moving parts was never kept as a still texture";
+    if (fadeAtEnd) {
+        // Faded, the stroke leaves the still part and is drawn from its own texture, inside the
+        // design area's clip, with the hand and the bar after it.
+        sc.stroke->color.a = 0.5f;
+        sc.d.Step();
+        ra.BuildFrame(vp);
+        ra.Draw();
+    }
     SdlRenderer rb(sc.engine(), b.r, "");
     rb.BuildFrame(vp);
     rb.Draw();
@@ -116,6 +131,20 @@ TEST(RendererLayers, FramesDrawnBitByBitEqualAFreshDrawing) {
     sc.d.Step();
     ra.BuildFrame(vp);
     EXPECT_FALSE(ra.FrameChanged());
+}
+
+}  // namespace
+
+// With the line layers drawn every frame and with them drawn only when needed (a stroke the
+// still part takes in is drawn there alone until then), ending on the growing stroke or on it
+// faded.
+TEST(RendererLayers, FramesDrawnBitByBitEqualAFreshDrawing) {
+    for (const bool atOnce : {true, false})
+        for (const bool fade : {false, true}) {
+            SCOPED_TRACE(std::string(atOnce ? "layers drawn at once" : "layers drawn when needed") +
+                         (fade ? ", stroke faded at the end" : ""));
+            FramesDrawnBitByBit(atOnce, fade);
+        }
 }
 
 namespace {

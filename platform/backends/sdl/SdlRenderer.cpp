@@ -985,34 +985,53 @@ bool SdlRenderer::MakeTarget(SDL_Texture*& tex, int& w, int& h, int wantW, int w
 
 void SdlRenderer::UpdateLineLayers() {
     lastLineVertices_ = 0;
-    SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
-    bool switched = false;
     for (const LineRenderer* key : layerOrder_) {
         LineLayer& L = lineLayers_[key];
         if (!L.pending) continue;
         L.pending = false;
         if (MakeTarget(L.tex, L.w, L.h, outW_, outH_)) L.clear = true;
         if (!L.tex) continue;
-        if (L.clear) L.drawFrom = 0;
+        if (L.clear) {
+            L.drawFrom = 0;
+            L.owed.clear();
+            L.owedClear = true;
+        }
         L.grewOnly = !L.clear;
+        L.clear = false;
         L.added.clear();
         Tessellate(L.added, L.drawn, L.drawFrom, L.width * 0.5f, L.rgb, L.dashed);
         L.drawFrom = L.drawn.size();
-        SDL_SetRenderTarget(renderer_, L.tex);
-        switched = true;
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        if (L.clear) {
-            // Cleared to the line's colour at alpha 0, so the feathered edge keeps its colour.
-            SDL_SetTextureBlendMode(L.tex, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer_, L.rgb.r, L.rgb.g, L.rgb.b, 0);
-            SDL_RenderClear(renderer_);
-            L.clear = false;
-        }
-        if (!L.added.empty())
-            SDL_RenderGeometry(renderer_, white_, L.added.data(), static_cast<int>(L.added.size()), nullptr, 0);
+        // On a GPU, into the texture later: a growing stroke taken into the still picture is
+        // drawn only there, frame after frame, without switching to its own texture, which needs
+        // it only when it is drawn itself (or a few frames' worth at a time). The software
+        // renderer pays by the pixel, not by the switch: it draws at once.
+        L.owed.insert(L.owed.end(), L.added.begin(), L.added.end());
+        if (layersAtOnce_.value_or(software_) || L.owed.size() > kOwedVertices) CatchUpLayer(L);
         lastLineVertices_ += L.added.size();
     }
-    if (switched) SDL_SetRenderTarget(renderer_, prev);
+}
+
+void SdlRenderer::CatchUpLayer(LineLayer& L) {
+    if (!L.tex || (!L.owedClear && L.owed.empty())) return;
+    SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+    SDL_SetRenderTarget(renderer_, L.tex);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (L.owedClear) {
+        // Cleared to the line's colour at alpha 0, so the feathered edge keeps its colour.
+        SDL_SetTextureBlendMode(L.tex, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, L.rgb.r, L.rgb.g, L.rgb.b, 0);
+        SDL_RenderClear(renderer_);
+        L.owedClear = false;
+    }
+    if (!L.owed.empty())
+        SDL_RenderGeometry(renderer_, white_, L.owed.data(), static_cast<int>(L.owed.size()), nullptr, 0);
+    L.owed.clear();
+    // Back where the caller was drawing, clip and all (a texture target does not keep its clip).
+    SDL_SetRenderTarget(renderer_, prev);
+    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
 }
 
 bool SdlRenderer::OutsideDamage(const Cmd& c) const {
@@ -1111,7 +1130,9 @@ void SdlRenderer::Play(const Cmd& c) {
             break;
         case Cmd::Layer:
             if (c.firstVertex < layerOrder_.size()) {
-                SDL_Texture* tex = lineLayers_[layerOrder_[c.firstVertex]].tex;
+                LineLayer& L = lineLayers_[layerOrder_[c.firstVertex]];
+                CatchUpLayer(L);
+                SDL_Texture* tex = L.tex;
                 if (!tex) break;
                 SDL_SetTextureAlphaMod(tex, c.color.a);
                 // Only the part the line covers, clamped to the texture.

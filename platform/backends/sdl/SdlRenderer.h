@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ public:
     size_t LineLayerCount() const { return lineLayers_.size(); }
     // Vertices written into line layers by the last Draw (new segments only).
     size_t LastLineVertices() const { return lastLineVertices_; }
+    // Line layers drawn into their own textures every frame (the software renderer's way) or
+    // only when they are needed (a GPU's, where each switch of target costs); a test runs the
+    // second on the software renderer too.
+    void SetLayersDrawnAtOnce(bool atOnce) { layersAtOnce_ = atOnce; }
     // Commands the last Draw took from the still texture instead of playing them.
     size_t LastStillCommands() const { return lastStillCommands_; }
     // Software: the only pixels the last Draw changed, when it drew part of the output (the
@@ -142,8 +147,15 @@ private:
         uint32_t drawnRevision = 0;                      // the revision before the last Draw's update
         bool grewOnly = false;                           // the last Draw only added segments
         std::vector<SDL_Vertex> added;                   // the triangles the last Draw added
+        // Triangles not yet drawn into the texture (after a clear when owedClear): a stroke that
+        // the still picture takes in is drawn there; its own texture catches up when it is
+        // itself drawn, or once more than kOwedVertices are owed (about ten frames of a stroke).
+        std::vector<SDL_Vertex> owed;
+        bool owedClear = false;
         int64_t lastUsed = 0;
     };
+    static constexpr size_t kOwedVertices = 2048;
+    std::optional<bool> layersAtOnce_;  // unset: at once on the software renderer
     struct TexEntry {
         std::weak_ptr<Texture> ref;
         uint64_t version = 0;
@@ -188,6 +200,7 @@ private:
     void BuildLine(const LineRenderer& lr, float ppu);
     // Draws what each line layer still lacks into its texture.
     void UpdateLineLayers();
+    void CatchUpLayer(LineLayer& L);
     // Appends the triangles of points [from - 1, end) of `p` (from 0: the whole run).
     void Tessellate(std::vector<SDL_Vertex>& out, const std::vector<SDL_FPoint>& p, size_t from, float half,
                     SDL_Color col, bool dashed) const;
