@@ -146,6 +146,23 @@ Test('a mouse stroke wins level 1; the level is kept across a reload and a brows
   }
 });
 
+// The store's folder is written to IndexedDB soon after something in it changed (a few frames
+// and the write), without the page being hidden or left: twice, so a write that is found only
+// by the folder's occasional full comparison (every 10 s) would not pass by luck.
+Test('each win reaches IndexedDB within a second while the page stays shown', async (ctx) => {
+  await WithBrowser(async (b) => {
+    const s = await game.OpenGame(b, ctx.url + '/');
+    for (let level = 1; level <= 2; level++) {
+      await game.WaitPlayable(s);
+      await Sleep(500);
+      const before = await s.eval('window.lastline.flushes || 0');
+      await game.WinLevel(s);
+      await s.poll(`(window.lastline.flushes || 0) > ${before}`, 1000, `level ${level}'s win written to IndexedDB`);
+      await game.NextLevel(s);
+    }
+  });
+});
+
 Test('a touch stroke wins level 1', async (ctx) => {
   await WithBrowser(async (b) => {
     const s = await game.OpenGame(b, ctx.url + '/', { touch: true, width: 390, height: 844 });

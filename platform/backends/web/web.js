@@ -218,6 +218,28 @@ mergeInto(LibraryManager.library, {
         else waiting.forEach(function (f) { f(); });
       });
     };
+    // Whether anything may have changed in the folder since the last comparison: every change
+    // of a file goes through one of these (SQLite's shared memory through msync), so the walk
+    // below runs only after one touched the folder, or now and then in case one did unseen.
+    state.touched = true;
+    state.quietChecks = 0;
+    const inFolder = function (p) { return typeof p !== 'string' || p === dir || p.indexOf(dir + '/') === 0; };
+    ['write', 'msync', 'ftruncate'].forEach(function (name) {
+      const f = FS[name];
+      if (typeof f !== 'function') return;
+      FS[name] = function (stream) {
+        if (!stream || typeof stream !== 'object' || inFolder(stream.path)) state.touched = true;
+        return f.apply(this, arguments);
+      };
+    });
+    ['truncate', 'rename', 'unlink', 'rmdir', 'mknod', 'symlink', 'utime', 'chmod'].forEach(function (name) {
+      const f = FS[name];
+      if (typeof f !== 'function') return;
+      FS[name] = function (a, b) {
+        if (inFolder(a) || (name === 'rename' && inFolder(b))) state.touched = true;
+        return f.apply(this, arguments);
+      };
+    });
     // Names, sizes and change times of every file in the folder: what a write changes.
     Module.lastlineFolderStamp = function () {
       const out = [];
@@ -259,10 +281,14 @@ mergeInto(LibraryManager.library, {
     return p;
   },
   // The comparison (a walk over the folder) and the start of a write (which reads every file)
-  // run when the browser is idle, not inside a frame; within a second at the latest.
+  // run when the browser is idle, not inside a frame; within a second of a change at the latest.
   lastline_folder_sync_if_changed: function () {
     const state = Module.lastlineFolder;
     if (!state || state.ready !== 1 || state.checkQueued) return;
+    // Untouched, nothing to compare: no callback at all (a walk every 60th time all the same).
+    if (!state.touched && ++state.quietChecks < 60) return;
+    state.touched = false;
+    state.quietChecks = 0;
     state.checkQueued = true;
     const check = function () {
       state.checkQueued = false;
