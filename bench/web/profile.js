@@ -171,6 +171,24 @@ function Top(self, n) {
   return [...self.entries()].sort((a, b) => b[1] - a[1]).slice(0, n);
 }
 
+// The stroke of game.Stroke (a mouse), with the mark just before the button goes up.
+async function LiftMarked(s, points, seconds) {
+  const steps = Math.max(points.length, Math.round(seconds * 60));
+  const pts = game.Resample(points, steps);
+  const gap = (seconds * 1000) / steps;
+  const mouse = (type, [x, y]) =>
+    s.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1, clickCount: 1 });
+  await s.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: pts[0][0], y: pts[0][1] });
+  await mouse('mousePressed', pts[0]);
+  for (const p of pts.slice(1)) {
+    await Sleep(gap);
+    await mouse('mouseMoved', p);
+  }
+  await Sleep(gap);
+  await s.eval('(function __ll_mark() { const t = performance.now(); while (performance.now() - t < 3); })()');
+  await mouse('mouseReleased', pts[pts.length - 1]);
+}
+
 async function Main() {
   if (!fs.existsSync(path.join(pageDir, 'index.html'))) throw new Error(`no page in ${pageDir}: build it first`);
   const server = await Serve({ '/': pageDir }, { log });
@@ -197,10 +215,9 @@ async function Main() {
     await s.send('Profiler.enable');
     await s.send('Profiler.setSamplingInterval', { interval: intervalUs });
     await s.send('Profiler.start');
-    // The lift is the last event of the stroke: the profile from here on is the win. A short
-    // busy function of ours right after it marks that moment in the profile's clock.
-    await game.Stroke(s, hint, { seconds: 0.6 });
-    await s.eval('(function __ll_mark() { const t = performance.now(); while (performance.now() - t < 3); })()');
+    // The lift is the last event of the stroke: the profile from there on is the win. A short
+    // busy function of ours just before it marks that moment in the profile's clock.
+    await LiftMarked(s, hint, 0.6);
     await Sleep(2500);
     const { profile } = await s.send('Profiler.stop');
     await s.send('Profiler.disable');

@@ -189,8 +189,8 @@ bool Assets::CheckPath(const std::string& path) {
     return false;
 }
 
-// The file first, then the text a slice at a time (JsonSteps: about a millisecond for a
-// level's 40 KB in wasm), so that no frame takes the whole of it; a text JsonSteps cannot
+// The file first, then the text a piece per slice (JsonSteps: about a millisecond and a half
+// for a level's 40 KB in wasm), so that no frame or idle moment takes the whole of it; a text JsonSteps cannot
 // vouch for is left to ParseJson, which gives the verdict and its reason as ReadJsonFile does.
 struct Assets::PrefabRead {
     std::filesystem::path file;
@@ -216,7 +216,7 @@ struct Assets::PrefabRead {
             return JobStep::More;
         }
         const JsonSteps::State state = steps->Step(bytes);
-        if (state == JsonSteps::State::Reading) return JobStep::More;
+        if (state == JsonSteps::State::Reading) return JobStep::Later;  // one piece per slice
         if (state == JsonSteps::State::Done) {
             result.value = steps->TakeValue();
         } else {
@@ -257,7 +257,7 @@ const json* Assets::LoadPrefab(const std::string& path) {
     }
     PrefabRead read;
     read.file = root_ / (path + ".json");
-    while (read.Step(std::numeric_limits<size_t>::max()) == JobStep::More) {
+    while (read.Step(std::numeric_limits<size_t>::max()) != JobStep::Done) {
     }
     return KeepPrefab(path, read);
 }

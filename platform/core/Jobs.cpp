@@ -164,7 +164,7 @@ bool Jobs::Finish(const JobHandle& handle) {
         return true;
     }
     JobStep r = JobStep::More;
-    while (r == JobStep::More)
+    while (r == JobStep::More || r == JobStep::Later)
         if (impl_->StepSliced(*job, r)) {
             auto& v = impl_->sliced;
             v.erase(std::remove(v.begin(), v.end(), job), v.end());
@@ -191,7 +191,7 @@ void Jobs::RunSlices(double seconds) {
             if (impl_->StepSliced(*round[i], r)) {
                 v.erase(std::find(v.begin(), v.end(), round[i]));
                 round[i] = nullptr;
-            } else if (r == JobStep::Waiting) {
+            } else if (r == JobStep::Waiting || r == JobStep::Later) {
                 waiting[i] = 1;
             } else {
                 more = true;

@@ -12,6 +12,8 @@
 //   Done     the job is over; its handle reads IsDone() from now on
 //   More     call again (at once on a thread, within the same slice if budget is left)
 //   Waiting  nothing to do until something changes: call again after Wake() or a short while
+//   Later    more to do, in the next slice (a long job in small pieces, so that no frame or
+//            idle moment of the browser takes much of it); on a thread the same as More
 //
 // Results travel in state the caller shares with the step (see JobResult for the common case
 // of one value). The runner is owned by the engine and outlives every component; stop your
@@ -23,7 +25,7 @@
 
 namespace platform {
 
-enum class JobStep { Done, More, Waiting };
+enum class JobStep { Done, More, Waiting, Later };
 
 // A started job. Empty handles are done.
 class JobHandle {

@@ -34,6 +34,8 @@ TEST_F(PrefabPrefetch, ReadInSlicesThenItsPicturesAreAskedForAndTheTreeIsTheFile
     for (int i = 0; i < 3; ++i) engine().jobs().RunSlices(0.0);  // a slice of no time: one step each
     EXPECT_TRUE(assets().IsReadingPrefab("P/big"));              // the file and 8 KB of its 40
     EXPECT_FALSE(assets().IsPrefetching("T/a"));
+    d.Step();  // a frame's slice takes one more piece, however much time it has
+    EXPECT_TRUE(assets().IsReadingPrefab("P/big"));
     ASSERT_TRUE(d.StepUntil([&] { return !assets().IsReadingPrefab("P/big"); }, 60));
     // The frame the read ends in asks for the pictures at its end.
     EXPECT_TRUE(assets().IsPrefetching("T/a"));

@@ -25,16 +25,20 @@ TEST_P(JobsBothModes, ResultIsTakenOnTheMainThread) {
 }
 
 TEST_P(JobsBothModes, StepsRunUntilDoneInOrder) {
-    Jobs jobs(GetParam());
-    auto seen = std::make_shared<std::vector<int>>();
-    auto n = std::make_shared<int>(0);
-    JobHandle h = jobs.Start([seen, n] {
-        seen->push_back((*n)++);
-        return *n == 5 ? JobStep::Done : JobStep::More;
-    });
-    EXPECT_TRUE(jobs.Finish(h));
-    EXPECT_TRUE(h.IsDone());
-    EXPECT_EQ(*seen, (std::vector<int>{0, 1, 2, 3, 4}));
+    // A job asking for more at once, and one asking for more in the next slice: both are run out
+    // by a caller that waits for them.
+    for (const JobStep again : {JobStep::More, JobStep::Later}) {
+        Jobs jobs(GetParam());
+        auto seen = std::make_shared<std::vector<int>>();
+        auto n = std::make_shared<int>(0);
+        JobHandle h = jobs.Start([seen, n, again] {
+            seen->push_back((*n)++);
+            return *n == 5 ? JobStep::Done : again;
+        });
+        EXPECT_TRUE(jobs.Finish(h));
+        EXPECT_TRUE(h.IsDone());
+        EXPECT_EQ(*seen, (std::vector<int>{0, 1, 2, 3, 4}));
+    }
     EXPECT_TRUE(JobHandle().IsDone());
 }
 
@@ -95,6 +99,20 @@ TEST(JobSlices, RoundRobinAndAWaitingJobSitsOut) {
     *open = true;
     jobs.RunSlices(10.0);
     EXPECT_TRUE(hw.IsDone());
+}
+
+TEST(JobSlices, AJobAskingForLaterTakesOneStepASliceWhileOthersRunOn) {
+    Jobs jobs(Jobs::Mode::Slices);
+    auto later = std::make_shared<int>(0), more = std::make_shared<int>(0);
+    JobHandle hl = jobs.Start([later] { return ++*later == 3 ? JobStep::Done : JobStep::Later; });
+    JobHandle hm = jobs.Start([more] { return ++*more == 4 ? JobStep::Done : JobStep::More; });
+    jobs.RunSlices(10.0);
+    EXPECT_EQ(*later, 1);
+    EXPECT_TRUE(hm.IsDone());  // the budget went to the other job
+    jobs.RunSlices(10.0);
+    EXPECT_EQ(*later, 2);
+    jobs.RunSlices(10.0);
+    EXPECT_TRUE(hl.IsDone());
 }
 
 TEST(JobSlices, AnExhaustedBudgetGivesTheNextSliceToTheNextJob) {
