@@ -69,13 +69,12 @@ mergeInto(LibraryManager.library, {
     if (!w.start()) return notTaken();
     let bytes;
     try {
-      const path = UTF8ToString(pathText);
-      const st = FS.stat(path);
-      if (!FS.isFile(st.mode) || st.size > maxBytes) return notTaken();
-      bytes = FS.readFile(path);
+      // (A folder or a missing file throws here; the game then says why, as on the desktop.)
+      bytes = FS.readFile(UTF8ToString(pathText));
     } catch (e) {
       return notTaken();
     }
+    if (bytes.length > maxBytes) return notTaken();
     const id = w.next++;
     w.requests.set(id, { posted: performance.now(), answer: null });
     w.worker.postMessage({ id: id, bytes: bytes.buffer }, [bytes.buffer]);
