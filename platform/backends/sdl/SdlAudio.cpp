@@ -24,7 +24,13 @@ bool SdlAudioBackend::Open() {
         engine_.log().Warning(std::string("no audio: ") + SDL_GetError());
         return false;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+#ifdef __EMSCRIPTEN__
+    // Web Audio takes floats: mixed as floats, each audio callback converts nothing.
+    constexpr Uint16 kFormat = AUDIO_F32SYS;
+#else
+    constexpr Uint16 kFormat = AUDIO_S16SYS;
+#endif
+    if (Mix_OpenAudio(44100, kFormat, 2, 1024) != 0) {
         engine_.log().Warning(std::string("no audio device: ") + Mix_GetError());
         return false;
     }
