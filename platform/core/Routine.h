@@ -129,7 +129,6 @@ private:
     void DestroyFrame(RoutineState& s);
     Engine& engine_;
     std::vector<std::shared_ptr<RoutineState>> list_;
-    bool stepping_ = false;
 };
 
 // --- awaitables -------------------------------------------------------------------------
