@@ -49,7 +49,11 @@ void CreateLevel(benchmark::State& state, int n, bool prefetched) {
             state.PauseTiming();
             assets.SetRoot(kRoot);
             assets.PrefetchPrefab(LevelSequence::ResourcePath(n));
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            // Frames go on meanwhile: the read ends in one, whose end asks for the pictures.
+            for (int i = 0; i < 6; ++i) {
+                driver.Step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             state.ResumeTiming();
         } else {
             assets.SetRoot(kRoot);  // forgets the parsed prefab: every round reads the file
