@@ -69,6 +69,7 @@ TEST(JsonSteps, DoneMeansTheSameTreeAsParseJsonAndNothingInvalidIsDone) {
         {"12345678901234567890", State::Unsure},  // 20 digits: nlohmann's to read
         {R"({"a": "\u00e9"})", State::Unsure},
         {"\"caf\xc3\xa9\"", State::Unsure},
+        {"[\"a\x80\"]", State::Unsure},     // a lone continuation byte: not even UTF-8
         {"\xef\xbb\xbf{}", State::Unsure},  // a byte-order mark
         {"\"tab\there\"", State::Unsure},   // a raw control character
         {"[1,]", State::Unsure},
