@@ -222,12 +222,17 @@ void SdlAudioBackend::Poll() {
         if (v.chunk && !v.paused && !Sounding(v.channel, v.chunk)) v.chunk = nullptr;
         ++it;
     }
-    // Chunks of clips nobody holds any more, and not sounding anywhere.
+    // Chunks of clips nobody holds any more, and not sounding anywhere (the channels are asked
+    // only about those: this runs every frame).
     for (auto it = chunks_.begin(); it != chunks_.end();) {
+        if (!it->second.clip.expired()) {
+            ++it;
+            continue;
+        }
         bool busy = false;
         for (int i = 0; i < static_cast<int>(taken_.size()) && !busy; ++i)
             busy = Mix_GetChunk(i) == it->second.chunk && (Mix_Playing(i) || Mix_Paused(i));
-        if (it->second.clip.expired() && !busy) {
+        if (!busy) {
             Mix_FreeChunk(it->second.chunk);
             it = chunks_.erase(it);
         } else {
