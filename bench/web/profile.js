@@ -20,13 +20,10 @@ const path = require('node:path');
 const { Browser, NewProfile, Sleep } = require('../../tests/web/lib/browser');
 const { Serve } = require('../../tests/web/lib/server');
 const game = require('../../tests/web/lib/game');
+const { Args, LongStroke, RunMain } = require('./common');
 
 const kRoot = path.resolve(__dirname, '../..');
-const args = {};
-for (let i = 2; i < process.argv.length; i++) {
-  const k = process.argv[i].replace(/^--/, '');
-  args[k] = k === 'verbose' || k === 'no-long-stroke' ? true : process.argv[++i];
-}
+const args = Args(['verbose', 'no-long-stroke']);
 const pageDir = path.resolve(args.page || path.join(kRoot, 'build-web-prof/page'));
 const top = Number(args.top || 8);
 const overMs = Number(args.over || 0.7);
@@ -204,9 +201,7 @@ async function Main() {
     await Sleep(1000);
     // As the frame bench does: a long stroke that does not win first, then the win.
     if (!args['no-long-stroke']) {
-      const pts = [];
-      for (let i = 0; i < 1000; i++) pts.push([100 + 520 * (i / 999), 640 + 330 * Math.sin((i / 999) * 25)]);
-      await game.Stroke(s, await game.ToClient(s, pts), { seconds: 4 });
+      await game.Stroke(s, await game.ToClient(s, LongStroke()), { seconds: 4 });
       await Sleep(1500);
       await game.WaitPlayable(s);
     }
@@ -250,7 +245,4 @@ async function Main() {
   }
 }
 
-Main().catch((e) => {
-  console.error(e.stack || e.message);
-  process.exit(1);
-});
+RunMain(Main);

@@ -22,13 +22,10 @@ const zlib = require('node:zlib');
 const { Browser, NewProfile, Sleep } = require('../../tests/web/lib/browser');
 const { Serve } = require('../../tests/web/lib/server');
 const game = require('../../tests/web/lib/game');
+const { Args, LongStroke, RunMain } = require('./common');
 
 const kRoot = path.resolve(__dirname, '../..');
-const args = {};
-for (let i = 2; i < process.argv.length; i++) {
-  const k = process.argv[i].replace(/^--/, '');
-  args[k] = k === 'verbose' ? true : process.argv[++i];
-}
+const args = Args(['verbose']);
 const pageDir = path.resolve(args.page || path.join(kRoot, 'build-web/page'));
 const bareDir = path.resolve(args.bare || path.join(kRoot, 'build-web/bench/sdl'));
 const resDir = path.resolve(args.res || path.join(kRoot, 'build/resources'));
@@ -197,16 +194,6 @@ function FrameLines(name, s) {
   ].join('\n');
 }
 
-// A wobbly 1,000-point path over the play area (design pixels), off any level's target end.
-function LongStroke() {
-  const pts = [];
-  for (let i = 0; i < 1000; i++) {
-    const t = i / 999;
-    pts.push([100 + 520 * t, 640 + 330 * Math.sin(t * 25)]);
-  }
-  return pts;
-}
-
 // The probe's frame figures over one stretch: fn() runs while recording (or ms pass).
 async function Record(s, what) {
   const kinds = await s.eval('__probe.kinds');
@@ -359,7 +346,4 @@ async function Main() {
   if (args.json) fs.writeFileSync(args.json, JSON.stringify(out, null, 2) + '\n');
 }
 
-Main().catch((e) => {
-  console.error(e.stack || e.message);
-  process.exit(1);
-});
+RunMain(Main);

@@ -15,10 +15,10 @@ const path = require('node:path');
 const { Browser, NewProfile, Sleep } = require('../../tests/web/lib/browser');
 const { Serve } = require('../../tests/web/lib/server');
 const game = require('../../tests/web/lib/game');
+const { Args, LongStroke, RunMain } = require('./common');
 
 const kRoot = path.resolve(__dirname, '../..');
-const args = {};
-for (let i = 2; i < process.argv.length; i++) args[process.argv[i].replace(/^--/, '')] = process.argv[++i];
+const args = Args();
 const pageDir = path.resolve(args.page || path.join(kRoot, 'build-web/page'));
 const top = Number(args.top || 25);
 const worst = Number(args.worst || 12);
@@ -26,15 +26,6 @@ const intervalUs = Number(args.interval || 50);
 const points = Number(args.points || 1000);
 const probe = fs.readFileSync(path.join(__dirname, 'probe.js'), 'utf8');
 const Ms = (n) => `${n.toFixed(2)} ms`;
-
-function Stroke() {
-  const pts = [];
-  for (let i = 0; i < points; i++) {
-    const t = i / Math.max(points - 1, 1);
-    pts.push([100 + 520 * t, 640 + 330 * Math.sin(t * 25)]);
-  }
-  return pts;
-}
 
 // Samples of a CPU profile as [time in ms of performance.now(), node id], with a function that
 // gives a node's frame names from the root down.
@@ -98,7 +89,7 @@ async function Main() {
     await game.WaitReady(s);
     await game.WaitPlayable(s);
     await Sleep(1000);
-    const pts = await game.ToClient(s, Stroke());
+    const pts = await game.ToClient(s, LongStroke(points));
     await s.send('Profiler.enable');
     await s.send('Profiler.setSamplingInterval', { interval: intervalUs });
     await s.send('Profiler.start');
@@ -148,7 +139,4 @@ async function Main() {
   }
 }
 
-Main().catch((e) => {
-  console.error(e.stack || e.message);
-  process.exit(1);
-});
+RunMain(Main);
