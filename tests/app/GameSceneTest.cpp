@@ -691,14 +691,22 @@ TEST(Sound, MixerLevelsFollowSettings) {
     }
 }
 
-TEST(Progress, SurvivesARestartAndBadValuesReadAsOne) {
-    const auto file =
-        std::filesystem::temp_directory_path() / ("lastline-progress-" + std::to_string(getpid()) + ".db");
+namespace {
+
+// A store file of this process's own, made afresh, with the player on level 109.
+std::filesystem::path StoreFileOnLevel109(const std::string& name) {
+    const auto file = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()) + ".db");
     std::filesystem::remove(file);
+    SqliteStore::Open(file, nullptr)->SetInt(keys::CurLevel, 109);
+    return file;
+}
+
+}  // namespace
+
+TEST(Progress, SurvivesARestartAndBadValuesReadAsOne) {
+    const auto file = StoreFileOnLevel109("lastline-progress");
     {
-        auto store = SqliteStore::Open(file, nullptr);
-        store->SetInt(keys::CurLevel, 109);
-        GameFixture f(std::move(store));
+        GameFixture f(SqliteStore::Open(file, nullptr));
         ASSERT_TRUE(f.Start());
         f.Stroke(-1, 1);
         ASSERT_TRUE(PlayerController::Ins->IsWin);
@@ -752,14 +760,10 @@ TEST(StrokeInput, AStrokeThatStartsOnThePartAndLeavesItIsRefused) {
 }
 
 TEST(Progress, AWonLevelIsFoldedIntoTheStoreFileLeavingNoLog) {
-    const auto file =
-        std::filesystem::temp_directory_path() / ("lastline-progress-log-" + std::to_string(getpid()) + ".db");
+    const auto file = StoreFileOnLevel109("lastline-progress-log");
     const auto log = std::filesystem::path(file.string() + "-wal");
-    std::filesystem::remove(file);
     {
-        auto store = SqliteStore::Open(file, nullptr);
-        store->SetInt(keys::CurLevel, 109);
-        GameFixture f(std::move(store));
+        GameFixture f(SqliteStore::Open(file, nullptr));
         ASSERT_TRUE(f.Start());
         f.Stroke(-1, 1);
         ASSERT_TRUE(PlayerController::Ins->IsWin);
